@@ -1,0 +1,105 @@
+#include "audio/voice_objects.h"
+
+#include "audio/sound_decoder.h"
+
+#include <AL/alut.h>
+
+#include <climits>
+#include <string>
+
+namespace {
+
+// One buffer name, or 0 when the library cannot give one.
+ALuint newBuffer()
+{
+    alGetError(); // a stale error must not count against this name
+    ALuint name = 0;
+    alGenBuffers(1, &name);
+    return alGetError() == AL_NO_ERROR ? name : 0;
+}
+
+// One source name, or 0 when the device has no source left.
+ALuint newSource()
+{
+    alGetError();
+    ALuint name = 0;
+    alGenSources(1, &name);
+    return alGetError() == AL_NO_ERROR ? name : 0;
+}
+
+} // namespace
+
+void generateVoices(std::size_t n, std::vector<ALuint>& buffers, std::vector<ALuint>& sources)
+{
+    const std::size_t firstSource = sources.size();
+    buffers.reserve(buffers.size() + n);
+    sources.reserve(sources.size() + n);
+    for (std::size_t i = 0; i < n; ++i)
+        buffers.push_back(newBuffer());
+    for (std::size_t i = 0; i < n; ++i)
+        sources.push_back(newSource());
+
+    alListener3f(AL_POSITION, 0.0f, 0.0f, 0.0f);
+    for (std::size_t i = firstSource; i < sources.size(); ++i) {
+        if (sources[i] != 0)
+            alSource3f(sources[i], AL_POSITION, 0.0f, 0.0f, 0.0f);
+    }
+}
+
+void stopSources(const std::vector<ALuint>& sources)
+{
+    for (ALuint source : sources) {
+        if (source != 0)
+            alSourceStop(source);
+    }
+}
+
+void deleteVoices(std::vector<ALuint>& buffers, std::vector<ALuint>& sources)
+{
+    // Sources first: a buffer still attached to a source cannot be deleted.
+    for (ALuint source : sources) {
+        if (source != 0)
+            alDeleteSources(1, &source);
+    }
+    for (ALuint buffer : buffers) {
+        if (buffer != 0)
+            alDeleteBuffers(1, &buffer);
+    }
+    sources.clear();
+    sources.shrink_to_fit();
+    buffers.clear();
+    buffers.shrink_to_fit();
+}
+
+void fillVoice(ALuint& buffer, ALuint source, const char* path, bool loop)
+{
+    if (!path)
+        path = "";
+    // A buffer attached to a source can be neither refilled nor deleted, so
+    // a voice being reloaded lets go of its old buffer first.
+    if (source != 0)
+        alSourcei(source, AL_BUFFER, 0);
+
+    const std::string type = soundType(path);
+    if (type == "ogg") {
+        std::vector<char> pcm;
+        int format = 0;
+        int rate = 0;
+        if (decodeOggVorbis(path, pcm, format, rate) && buffer != 0 && pcm.size() <= INT_MAX) {
+            alBufferData(buffer, format, pcm.empty() ? nullptr : pcm.data(),
+                         static_cast<ALsizei>(pcm.size()), rate);
+        }
+    } else if (type == "wav") {
+        const ALuint fresh = alutCreateBufferFromFile(path);
+        if (fresh == 0)
+            alutGetError(); // read, so the failure does not linger
+        if (buffer != 0)
+            alDeleteBuffers(1, &buffer);
+        buffer = fresh;
+    }
+
+    if (source != 0) {
+        alSourcei(source, AL_BUFFER, static_cast<ALint>(buffer));
+        alSourcei(source, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
+    }
+}

@@ -1,0 +1,25 @@
+// OpenAL sources and buffers of the voices, handled without a window.
+#pragma once
+
+#include <AL/al.h>
+#include <cstddef>
+#include <vector>
+
+// Generates n buffers, then n sources, one name per call, appending to the two
+// arrays, and puts every source (and the listener) at the origin. A name the
+// library cannot give (OpenAL Soft stops at 256 sources) is stored as 0, a
+// silent voice.
+void generateVoices(std::size_t n, std::vector<ALuint>& buffers, std::vector<ALuint>& sources);
+
+// Stops every source, in index order.
+void stopSources(const std::vector<ALuint>& sources);
+
+// Deletes every source, then every buffer, one name per call, in index order,
+// and empties both arrays, releasing their storage.
+void deleteVoices(std::vector<ALuint>& buffers, std::vector<ALuint>& sources);
+
+// Fills one voice from a sound file and attaches it to its source with the
+// looping flag: Ogg Vorbis decoded in memory and uploaded, WAV through ALUT
+// (whose buffer takes the place of `buffer`, the old one deleted), anything
+// else left silent. A file that cannot be read leaves the voice silent.
+void fillVoice(ALuint& buffer, ALuint source, const char* path, bool loop);

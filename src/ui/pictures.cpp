@@ -1,0 +1,44 @@
+#include "ui/pictures.h"
+
+#include <wx/image.h>
+#include <wx/log.h>
+#include <wx/mstream.h>
+
+#include "catalogue/file_bytes.h"
+#include "ui/text_bytes.h"
+
+wxBitmap readJpegBitmap(const std::string& path)
+{
+    // Read through the C library so that the path reaches the file system
+    // byte for byte, then decode from memory.
+    const FileReadResult file = readFileBytes(path);
+    if (!file.bytes) {
+        wxLogError("Failed to load image from file \"%s\".", bytesToText(path));
+        return wxBitmap();
+    }
+    wxMemoryInputStream stream(file.bytes->data(), file.bytes->size());
+    wxImage image;
+    {
+        // The JPEG handler's own complaints about a bad file are one line
+        // more than the one we log.
+        wxLogNull quiet;
+        if (!image.LoadFile(stream, wxBITMAP_TYPE_JPEG)) {
+            image = wxImage();
+        }
+    }
+    if (!image.IsOk()) {
+        wxLogError("Failed to load image from file \"%s\": not a JPEG picture.", bytesToText(path));
+        return wxBitmap();
+    }
+    return wxBitmap(image);
+}
+
+wxBitmap displayableBitmap(const wxBitmap& bitmap)
+{
+    if (bitmap.IsOk())
+        return bitmap;
+    wxImage blank(1, 1);
+    blank.InitAlpha();
+    blank.SetAlpha(0, 0, 0);
+    return wxBitmap(blank);
+}

@@ -1,0 +1,14 @@
+// Pictures of the window: every one is read as JPEG, whatever its name says.
+#pragma once
+
+#include <string>
+#include <wx/bitmap.h>
+
+// A bitmap read from the file at `path` (bytes, relative to the working
+// directory) as a JPEG picture; not valid when the file is missing or is not a
+// readable JPEG picture. A missing file is reported to the library's error log.
+wxBitmap readJpegBitmap(const std::string& path);
+
+// The bitmap itself when valid, else a blank one that controls accept and that
+// shows nothing.
+wxBitmap displayableBitmap(const wxBitmap& bitmap);

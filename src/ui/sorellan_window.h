@@ -1,0 +1,127 @@
+// The player's one window: it owns the controls, the voices, the scheduler
+// state and the catalogue lists, and handles every event.
+#pragma once
+
+#include <AL/al.h>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <wx/bitmap.h>
+#include <wx/frame.h>
+#include <wx/timer.h>
+
+#include "audio/audio_device.h"
+#include "audio/random_draw.h"
+
+class wxCheckBox;
+class wxChoice;
+class wxSlider;
+class wxStaticBitmap;
+class wxTextCtrl;
+
+class wxTimerEvent;
+
+// Window identifiers.
+enum SorellanWindowId {
+    ID_MAIN_WINDOW = 10000,
+    ID_MASTER_SLIDER = 10001,
+    ID_AMBIENCE_CHOOSER = 10002,
+    ID_INTENSITY_SLIDER = 10003,
+    ID_PLAY_BUTTON = 10004,
+    ID_STOP_BUTTON = 10005,
+    ID_STATUS_LINE = 10006,
+    ID_INTENSITY_AUTO = 10007,
+    ID_TICK_TIMER = 10008,
+    ID_ACTIVITY_AUTO = 10009,
+    ID_ACTIVITY_SLIDER = 10042,
+};
+
+class SorellanWindow : public wxFrame {
+public:
+    SorellanWindow(wxWindow* parent, wxWindowID id, const wxString& title,
+                   const wxPoint& pos, const wxSize& size, long style);
+    ~SorellanWindow() override;
+
+    // Main window (src/ui).
+    void buildLayout();
+    wxBitmap loadJpegBitmap(const std::string& path);
+    void setStatus(wxString text);
+
+    void onPaint(wxPaintEvent& event);
+    void onLeftDown(wxMouseEvent& event);
+    void onMotion(wxMouseEvent& event);
+    void onLeftUp(wxMouseEvent& event);
+    void onCaptureLost(wxMouseCaptureLostEvent& event);
+
+    void onPlay(wxCommandEvent& event);
+    void onStop(wxCommandEvent& event);
+    void onMasterVolume(wxCommandEvent& event);
+    void onIntensityChanged(wxCommandEvent& event);
+    void onActivityChanged(wxCommandEvent& event);
+    void onIntensityAuto(wxCommandEvent& event);
+    void onActivityAuto(wxCommandEvent& event);
+
+    // Ambience catalogue (src/catalogue).
+    void loadCatalogue();
+    void loadAmbienceFile(std::string name);
+
+    // Audio engine (src/audio).
+    void openAudioDevice();
+    void resetVoices();
+    void stopAllVoices();
+    void releaseVoices();
+    void setVoiceGain(int index, float gain);
+    float getVoiceGain(int index);
+    void loadSound(int index, const char* path, bool loop);
+
+    void onAmbienceChosen(wxCommandEvent& event);
+    void resetGainRamps();
+
+    void onTick(wxTimerEvent& event);
+    void retriggerOneShot();
+    void advanceGainRamps();
+    void driftIntensity();
+    void driftActivity();
+    void startGainRamp(unsigned index, float target, int divisor);
+
+    // The window's state. Handlers and tests read and change it directly.
+    std::unique_ptr<wxTimer> tickTimer;
+    wxSlider* masterSlider = nullptr;
+    wxSlider* intensitySlider = nullptr;
+    wxCheckBox* intensityAutoBox = nullptr;
+    wxCheckBox* activityAutoBox = nullptr;
+    wxSlider* activitySlider = nullptr;
+    std::vector<ALuint> buffers;
+    std::vector<ALuint> sources;
+    wxTextCtrl* statusLine = nullptr;
+    bool playing = false;
+    bool loaded = false;
+    std::uint32_t tickCount = 0;
+    std::uint32_t oneShotInterval = 0;
+    std::uint32_t lastOneShotTick = 0;
+    bool oneShotsArmed = false;
+    std::uint32_t intensityDriftInterval = 0;
+    std::uint32_t lastIntensityDriftTick = 0;
+    bool intensityAuto = false;
+    std::uint32_t activityDriftInterval = 0;
+    std::uint32_t lastActivityDriftTick = 0;
+    bool activityAuto = false;
+    std::string pictureName;          // bytes as written in the description file
+    wxBitmap currentPicture;
+    wxStaticBitmap* pictureBitmap = nullptr;
+    wxArrayString ambienceNames;
+    std::vector<std::string> ambienceFiles;  // bytes as written in the catalogue
+    std::vector<std::uint32_t> oneShotIndices;
+    wxPoint dragOffset{0, 0};
+    bool dragging = false;
+
+    AudioDevice audioDevice;   // the ALUT device and context, closed by releaseVoices
+    RandomDraw random;         // the one generator behind every random draw
+
+private:
+    wxDECLARE_ABSTRACT_CLASS(SorellanWindow);
+    wxDECLARE_NO_COPY_CLASS(SorellanWindow);
+    wxDECLARE_EVENT_TABLE();
+};

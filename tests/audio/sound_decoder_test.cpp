@@ -1,0 +1,265 @@
+#include "audio/sound_decoder.h"
+
+#include "support/ogg_fixture.h"
+#include "support/temp_dir.h"
+
+#include <AL/al.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Decoded {
+    bool ok = false;
+    std::vector<char> pcm;
+    int format = -1;
+    int rate = -1;
+};
+
+Decoded decode(const std::filesystem::path& file)
+{
+    Decoded d;
+    d.ok = decodeOggVorbis(file.c_str(), d.pcm, d.format, d.rate);
+    return d;
+}
+
+std::vector<char> readBytes(const std::filesystem::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::size_t openDescriptors()
+{
+    std::size_t count = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
+        ++count;
+    return count;
+}
+
+bool startsWith(const std::vector<char>& whole, const std::vector<char>& prefix)
+{
+    return prefix.size() <= whole.size() && std::equal(prefix.begin(), prefix.end(), whole.begin());
+}
+
+} // namespace
+
+TEST(SoundType, IsTheLastThreeCharactersInLowerCase)
+{
+    const struct {
+        const char* path;
+        const char* type;
+    } cases[] = {
+        {"rain.ogg", "ogg"},
+        {"rain.OGG", "ogg"},
+        {"rain.oGg", "ogg"},
+        {"/sounds/Wind.WAV", "wav"},
+        {"xogg", "ogg"},          // no dot is looked for
+        {"ogg", "ogg"},
+        {"rain.ogg ", "gg "},     // a trailing blank is part of the type
+        {"rain.mp3", "mp3"},
+        {"sea.tar.OgG", "ogg"},
+        {"x.\xc3\x84G", "\xc3\x84g"}, // bytes outside ASCII stay as they are
+        {"ab", ""},
+        {"a", ""},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(soundType(c.path), c.type) << "path \"" << c.path << "\"";
+}
+
+class DecodeOgg : public ::testing::Test {
+protected:
+    TempDir dir;
+};
+
+TEST_F(DecodeOgg, DecodesEveryFrameInTheFirstStreamsFormat)
+{
+    const struct {
+        const char* name;
+        int channels;
+        long rate;
+        long frames;
+        int format;
+    } cases[] = {
+        {"mono", 1, 22050, 30000, AL_FORMAT_MONO16},
+        {"stereo", 2, 44100, 50000, AL_FORMAT_STEREO16},
+        // More than two channels are uploaded as stereo; the samples keep
+        // their interleaving, all six channels of them.
+        {"six channels", 6, 48000, 20000, AL_FORMAT_STEREO16},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto file = dir.write(std::string(c.name) + ".ogg", fixture::oggVorbisTones(c.channels, c.rate, c.frames));
+        const Decoded d = decode(file);
+        ASSERT_TRUE(d.ok);
+        EXPECT_EQ(d.format, c.format);
+        EXPECT_EQ(d.rate, c.rate);
+        EXPECT_EQ(d.pcm.size(), static_cast<std::size_t>(c.frames * c.channels * 2));
+        // The whole stream's length is known up front: one allocation.
+        EXPECT_EQ(d.pcm.capacity(), d.pcm.size());
+    }
+}
+
+TEST_F(DecodeOgg, AppendsToWhatThePcmAlreadyHolds)
+{
+    const auto file = dir.write("mono.ogg", fixture::oggVorbisTones(1, 22050, 4000));
+    const Decoded alone = decode(file);
+    ASSERT_TRUE(alone.ok);
+
+    std::vector<char> pcm = {'a', 'b', 'c'};
+    int format = 0, rate = 0;
+    ASSERT_TRUE(decodeOggVorbis(file.c_str(), pcm, format, rate));
+    ASSERT_EQ(pcm.size(), 3 + alone.pcm.size());
+    EXPECT_EQ(std::string(pcm.begin(), pcm.begin() + 3), "abc");
+    EXPECT_TRUE(std::equal(alone.pcm.begin(), alone.pcm.end(), pcm.begin() + 3));
+}
+
+TEST_F(DecodeOgg, ChainedFileAppendsEveryLinkUnderTheFirstLinksFormat)
+{
+    // Mono 22050 Hz, then stereo 44100 Hz.
+    const long firstFrames = 15000, secondFrames = 12000;
+    const auto first = dir.write("first.ogg", fixture::oggVorbisTones(1, 22050, firstFrames, 1));
+    const auto second = dir.write("second.ogg", fixture::oggVorbisTones(2, 44100, secondFrames, 2));
+    const auto chained = dir.write("chained.ogg", fixture::chainedOggVorbis(1, 22050, firstFrames, 2, 44100, secondFrames));
+
+    const Decoded d = decode(chained);
+    ASSERT_TRUE(d.ok);
+    EXPECT_EQ(d.format, AL_FORMAT_MONO16);
+    EXPECT_EQ(d.rate, 22050);
+    ASSERT_EQ(d.pcm.size(), static_cast<std::size_t>(firstFrames * 1 * 2 + secondFrames * 2 * 2));
+    EXPECT_EQ(d.pcm.capacity(), d.pcm.size()) << "each link's own channel count sizes the PCM";
+
+    std::vector<char> expected = decode(first).pcm;
+    const std::vector<char> tail = decode(second).pcm;
+    expected.insert(expected.end(), tail.begin(), tail.end());
+    EXPECT_TRUE(d.pcm == expected) << "the links' PCM, one after the other";
+}
+
+TEST_F(DecodeOgg, StreamWithoutAudioGivesNoSamplesButItsFormat)
+{
+    const struct {
+        int channels;
+        long rate;
+        int format;
+    } cases[] = {
+        {1, 11025, AL_FORMAT_MONO16},
+        {2, 48000, AL_FORMAT_STEREO16},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.channels);
+        const auto file = dir.write("silent.ogg", fixture::oggVorbisHeadersOnly(c.channels, c.rate));
+        const Decoded d = decode(file);
+        EXPECT_TRUE(d.ok);
+        EXPECT_TRUE(d.pcm.empty());
+        EXPECT_EQ(d.format, c.format);
+        EXPECT_EQ(d.rate, c.rate);
+    }
+}
+
+TEST_F(DecodeOgg, FileCutOffKeepsWhatCameBeforeTheCut)
+{
+    const std::string whole = fixture::oggVorbisTones(2, 44100, 2 * 44100);
+    const Decoded full = decode(dir.write("whole.ogg", whole));
+    ASSERT_TRUE(full.ok);
+
+    for (const double at : {0.25, 0.5, 0.9}) {
+        SCOPED_TRACE(at);
+        const auto cut = dir.write("cut.ogg", fixture::cutOff(whole, static_cast<std::size_t>(whole.size() * at)));
+        const Decoded d = decode(cut);
+        ASSERT_TRUE(d.ok);
+        EXPECT_EQ(d.format, AL_FORMAT_STEREO16);
+        EXPECT_EQ(d.rate, 44100);
+        EXPECT_FALSE(d.pcm.empty());
+        EXPECT_LT(d.pcm.size(), full.pcm.size());
+        EXPECT_TRUE(startsWith(full.pcm, d.pcm)) << "the cut file's PCM is a prefix of the whole file's";
+    }
+}
+
+TEST_F(DecodeOgg, RejectedFilesLeaveEverythingUntouched)
+{
+    const std::string ogg = fixture::oggVorbisTones(1, 22050, 2000);
+    const struct {
+        const char* name;
+        std::filesystem::path file;
+    } cases[] = {
+        {"missing", dir.path() / "missing.ogg"},
+        {"a directory", dir.path()},
+        {"empty", dir.write("empty.ogg", "")},
+        {"text named .ogg", dir.write("text.ogg", "this is no Ogg Vorbis stream, only text\n")},
+        {"WAV named .ogg", dir.write("wave.ogg", std::string("RIFF\x24\0\0\0WAVEfmt ", 16) + std::string(40, '\0'))},
+        {"cut inside the headers", dir.write("headers.ogg", fixture::cutOff(ogg, 60))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<char> pcm = {'k', 'e', 'e', 'p'};
+        int format = 1234, rate = 5678;
+        EXPECT_FALSE(decodeOggVorbis(c.file.c_str(), pcm, format, rate));
+        EXPECT_EQ(std::string(pcm.begin(), pcm.end()), "keep");
+        EXPECT_EQ(format, 1234);
+        EXPECT_EQ(rate, 5678);
+    }
+}
+
+TEST_F(DecodeOgg, ClosesTheFileItOpened)
+{
+    const auto notOgg = dir.write("text.ogg", std::string(5000, 'x'));
+    const auto ogg = dir.write("mono.ogg", fixture::oggVorbisTones(1, 22050, 3000));
+    const auto cut = dir.write("cut.ogg", fixture::cutInHalf(fixture::oggVorbisTones(1, 22050, 30000)));
+
+    const std::size_t before = openDescriptors();
+    for (int i = 0; i < 50; ++i) {
+        Decoded d;
+        EXPECT_FALSE(decodeOggVorbis(notOgg.c_str(), d.pcm, d.format, d.rate));
+        EXPECT_TRUE(decodeOggVorbis(ogg.c_str(), d.pcm, d.format, d.rate));
+        EXPECT_TRUE(decodeOggVorbis(cut.c_str(), d.pcm, d.format, d.rate));
+    }
+    EXPECT_EQ(openDescriptors(), before);
+}
+
+class DecodeOggLikeOggdec : public DecodeOgg {
+protected:
+    void SetUp() override
+    {
+        if (std::system("command -v oggdec >/dev/null 2>&1") != 0)
+            GTEST_SKIP() << "oggdec (vorbis-tools) is not on PATH";
+    }
+
+    std::vector<char> oggdec(const std::filesystem::path& in)
+    {
+        const auto out = dir.path() / "oggdec.raw";
+        std::filesystem::remove(out);
+        const std::string command = "oggdec --quiet --raw --bits 16 --endianness 0 --sign 1 -o '"
+                                  + out.string() + "' '" + in.string() + "'";
+        EXPECT_EQ(std::system(command.c_str()), 0) << command;
+        return readBytes(out);
+    }
+};
+
+TEST_F(DecodeOggLikeOggdec, PcmIsByteForByteTheSame)
+{
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"mono", fixture::oggVorbisTones(1, 22050, 25000)},
+        {"stereo", fixture::oggVorbisTones(2, 44100, 60000)},
+        {"chained", fixture::chainedOggVorbis(2, 44100, 20000, 1, 16000, 9000)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto file = dir.write(std::string(c.name) + ".ogg", c.bytes);
+        const Decoded d = decode(file);
+        ASSERT_TRUE(d.ok);
+        const std::vector<char> reference = oggdec(file);
+        ASSERT_FALSE(reference.empty());
+        EXPECT_EQ(d.pcm.size(), reference.size());
+        EXPECT_TRUE(d.pcm == reference);
+    }
+}

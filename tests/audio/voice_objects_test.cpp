@@ -1,0 +1,424 @@
+#include "audio/voice_objects.h"
+
+#include "support/ogg_fixture.h"
+#include "support/temp_dir.h"
+#include "support/wav_fixture.h"
+
+#include <AL/al.h>
+#include <AL/alc.h>
+#include <AL/alut.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+// ALUT on OpenAL Soft's null backend, once for the whole test program.
+class AlutEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        setenv("ALSOFT_DRIVERS", "null", 0); // ctest sets it; by hand it may be missing
+        if (alcGetCurrentContext() != nullptr)
+            return; // someone else in this program already opened a device
+        ASSERT_TRUE(alutInit(nullptr, nullptr)) << alutGetErrorString(alutGetError());
+        owned = true;
+    }
+
+    void TearDown() override
+    {
+        if (owned)
+            alutExit();
+    }
+
+private:
+    bool owned = false;
+};
+
+[[maybe_unused]] ::testing::Environment* const alut = ::testing::AddGlobalTestEnvironment(new AlutEnvironment);
+
+struct BufferData {
+    ALint size, channels, bits, frequency;
+};
+
+BufferData bufferData(ALuint buffer)
+{
+    BufferData d{-1, -1, -1, -1};
+    alGetBufferi(buffer, AL_SIZE, &d.size);
+    alGetBufferi(buffer, AL_CHANNELS, &d.channels);
+    alGetBufferi(buffer, AL_BITS, &d.bits);
+    alGetBufferi(buffer, AL_FREQUENCY, &d.frequency);
+    return d;
+}
+
+ALint sourceInt(ALuint source, ALenum param)
+{
+    ALint value = -1;
+    alGetSourcei(source, param, &value);
+    return value;
+}
+
+// Names OpenAL holds live, probed over a range far beyond what the tests use.
+int liveBuffers()
+{
+    int live = 0;
+    for (ALuint name = 1; name <= 10000; ++name)
+        live += alIsBuffer(name) ? 1 : 0;
+    return live;
+}
+
+int liveSources()
+{
+    int live = 0;
+    for (ALuint name = 1; name <= 10000; ++name)
+        live += alIsSource(name) ? 1 : 0;
+    return live;
+}
+
+class Voices : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NE(alcGetCurrentContext(), nullptr);
+        alGetError();
+    }
+
+    void TearDown() override
+    {
+        deleteVoices(buffers, sources);
+        EXPECT_EQ(alGetError(), AL_NO_ERROR);
+    }
+
+    std::string write(const std::string& name, const std::string& bytes) const
+    {
+        return dir.write(name, bytes).string();
+    }
+
+    TempDir dir;
+    std::vector<ALuint> buffers;
+    std::vector<ALuint> sources;
+};
+
+TEST_F(Voices, GeneratedNamesAreLiveAndEverythingSitsAtTheOrigin)
+{
+    alListener3f(AL_POSITION, 1.0f, 2.0f, 3.0f);
+    generateVoices(6, buffers, sources);
+    ASSERT_EQ(buffers.size(), 6u);
+    ASSERT_EQ(sources.size(), 6u);
+    for (std::size_t i = 0; i < 6; ++i) {
+        EXPECT_TRUE(alIsBuffer(buffers[i]) && buffers[i] != 0) << i;
+        EXPECT_TRUE(alIsSource(sources[i])) << i;
+    }
+    EXPECT_EQ(std::set<ALuint>(buffers.begin(), buffers.end()).size(), 6u);
+    EXPECT_EQ(std::set<ALuint>(sources.begin(), sources.end()).size(), 6u);
+
+    ALfloat x = -1, y = -1, z = -1;
+    alGetListener3f(AL_POSITION, &x, &y, &z);
+    EXPECT_EQ(x, 0.0f);
+    EXPECT_EQ(y, 0.0f);
+    EXPECT_EQ(z, 0.0f);
+    for (ALuint source : sources) {
+        alGetSource3f(source, AL_POSITION, &x, &y, &z);
+        EXPECT_EQ(x, 0.0f);
+        EXPECT_EQ(y, 0.0f);
+        EXPECT_EQ(z, 0.0f);
+    }
+
+    // A second call appends and leaves the names already there alone.
+    const std::vector<ALuint> firstBuffers = buffers, firstSources = sources;
+    generateVoices(3, buffers, sources);
+    ASSERT_EQ(buffers.size(), 9u);
+    ASSERT_EQ(sources.size(), 9u);
+    EXPECT_TRUE(std::equal(firstBuffers.begin(), firstBuffers.end(), buffers.begin()));
+    EXPECT_TRUE(std::equal(firstSources.begin(), firstSources.end(), sources.begin()));
+    EXPECT_EQ(std::set<ALuint>(sources.begin(), sources.end()).size(), 9u);
+    EXPECT_EQ(alGetError(), AL_NO_ERROR);
+}
+
+TEST_F(Voices, FilledFromOggTheBufferHoldsTheDecodedStream)
+{
+    const struct {
+        int channels;
+        long rate;
+        long frames;
+        bool loop;
+    } cases[] = {
+        {1, 22050, 11000, true},
+        {1, 22050, 11000, false},
+        {2, 44100, 23000, true},
+        {2, 48000, 23000, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.channels << " channels, loop " << c.loop);
+        const std::string path = write("voice.ogg", fixture::oggVorbisTones(c.channels, c.rate, c.frames));
+        std::vector<ALuint> b, s;
+        generateVoices(1, b, s);
+        ALuint buffer = b[0];
+        fillVoice(buffer, s[0], path.c_str(), c.loop);
+
+        EXPECT_EQ(buffer, b[0]) << "an Ogg file fills the voice's own buffer";
+        const BufferData d = bufferData(buffer);
+        EXPECT_EQ(d.size, c.frames * c.channels * 2);
+        EXPECT_EQ(d.channels, c.channels);
+        EXPECT_EQ(d.bits, 16);
+        EXPECT_EQ(d.frequency, c.rate);
+        EXPECT_EQ(sourceInt(s[0], AL_BUFFER), static_cast<ALint>(buffer));
+        EXPECT_EQ(sourceInt(s[0], AL_LOOPING), c.loop ? AL_TRUE : AL_FALSE);
+        EXPECT_EQ(alGetError(), AL_NO_ERROR);
+        deleteVoices(b, s);
+    }
+}
+
+TEST_F(Voices, WavGoesThroughAlutAndReplacesTheEmptyBuffer)
+{
+    const struct {
+        const char* name;
+        int channels;
+        std::uint32_t rate;
+        long frames;
+        bool loop;
+    } cases[] = {
+        {"mono.wav", 1, 22050, 5000, true},
+        {"stereo.WAV", 2, 44100, 7000, false},
+        {"mixed.Wav", 2, 8000, 300, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = write(c.name, fixture::wavPcm16Ramps(c.channels, c.rate, c.frames));
+        std::vector<ALuint> b, s;
+        generateVoices(1, b, s);
+        const ALuint empty = b[0];
+        fillVoice(b[0], s[0], path.c_str(), c.loop);
+
+        EXPECT_NE(b[0], 0u);
+        EXPECT_NE(b[0], empty);
+        EXPECT_FALSE(alIsBuffer(empty)) << "the empty buffer is deleted, not leaked";
+        EXPECT_TRUE(alIsBuffer(b[0]));
+        const BufferData d = bufferData(b[0]);
+        EXPECT_EQ(d.size, c.frames * c.channels * 2);
+        EXPECT_EQ(d.channels, c.channels);
+        EXPECT_EQ(d.bits, 16);
+        EXPECT_EQ(d.frequency, static_cast<ALint>(c.rate));
+        EXPECT_EQ(sourceInt(s[0], AL_BUFFER), static_cast<ALint>(b[0]));
+        EXPECT_EQ(sourceInt(s[0], AL_LOOPING), c.loop ? AL_TRUE : AL_FALSE);
+        EXPECT_EQ(alGetError(), AL_NO_ERROR);
+        deleteVoices(b, s);
+    }
+}
+
+TEST_F(Voices, RefillingAVoiceReplacesWhatItHeld)
+{
+    const std::string mono = write("mono.ogg", fixture::oggVorbisTones(1, 22050, 4000));
+    const std::string stereo = write("stereo.ogg", fixture::oggVorbisTones(2, 32000, 6000));
+    const std::string wav = write("ramps.wav", fixture::wavPcm16Ramps(2, 11025, 900));
+    const std::string wavMono = write("ramp.wav", fixture::wavPcm16Ramps(1, 16000, 700));
+
+    const int buffersBefore = liveBuffers();
+    generateVoices(1, buffers, sources);
+    const struct {
+        const std::string* path;
+        ALint size, channels, frequency;
+    } steps[] = {
+        {&mono, 4000 * 2, 1, 22050},
+        {&stereo, 6000 * 4, 2, 32000}, // the attached buffer takes new data
+        {&wav, 900 * 4, 2, 11025},     // the Ogg buffer gives way to ALUT's
+        {&wavMono, 700 * 2, 1, 16000}, // and ALUT's to another of ALUT's
+        {&mono, 4000 * 2, 1, 22050},   // ALUT's buffer takes decoded data
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(*step.path);
+        fillVoice(buffers[0], sources[0], step.path->c_str(), true);
+        const BufferData d = bufferData(buffers[0]);
+        EXPECT_EQ(d.size, step.size);
+        EXPECT_EQ(d.channels, step.channels);
+        EXPECT_EQ(d.frequency, step.frequency);
+        EXPECT_EQ(sourceInt(sources[0], AL_BUFFER), static_cast<ALint>(buffers[0]));
+        EXPECT_EQ(liveBuffers(), buffersBefore + 1) << "one buffer per voice, none left behind";
+    }
+    EXPECT_EQ(alGetError(), AL_NO_ERROR);
+}
+
+TEST_F(Voices, FilesThatCannotBeLoadedLeaveTheVoiceSilent)
+{
+    const std::string ogg = fixture::oggVorbisTones(1, 22050, 3000);
+    const std::string wav = fixture::wavPcm16Ramps(1, 22050, 3000);
+    const struct {
+        const char* what;
+        std::string path;
+    } cases[] = {
+        {"missing Ogg", (dir.path() / "missing.ogg").string()},
+        {"missing WAV", (dir.path() / "missing.wav").string()},
+        {"text named .ogg", write("text.ogg", "no Ogg Vorbis here")},
+        {"WAV named .ogg", write("wave.ogg", wav)},
+        {"text named .wav", write("text.wav", "no RIFF here")},
+        {"Ogg named .wav", write("vorbis.wav", ogg)},
+        {"WAV claiming more data than it has", write("short.wav", fixture::wavPcm16(1, 22050, fixture::ramps(1, 100), 1u << 20))},
+        {"unknown type", write("vorbis.mp3", ogg)},
+        {"Ogg without a type", write("vorbis", ogg)},
+        {"two characters", "og"},
+        {"one character", "g"},
+        {"empty path", ""},
+    };
+    for (const auto& c : cases) {
+        for (const bool loop : {false, true}) {
+            SCOPED_TRACE(testing::Message() << c.what << ", loop " << loop);
+            std::vector<ALuint> b, s;
+            generateVoices(1, b, s);
+            const ALuint before = b[0];
+            const int buffersBefore = liveBuffers();
+            fillVoice(b[0], s[0], c.path.c_str(), loop);
+
+            const ALint attached = sourceInt(s[0], AL_BUFFER);
+            EXPECT_EQ(attached, static_cast<ALint>(b[0]));
+            EXPECT_TRUE(attached == 0 || bufferData(b[0]).size == 0) << "the voice holds no sound";
+            EXPECT_EQ(sourceInt(s[0], AL_LOOPING), loop ? AL_TRUE : AL_FALSE);
+            EXPECT_TRUE(b[0] == before || !alIsBuffer(before)) << "a replaced buffer is deleted";
+            EXPECT_LE(liveBuffers(), buffersBefore);
+            EXPECT_EQ(alGetError(), AL_NO_ERROR);
+            deleteVoices(b, s);
+        }
+    }
+}
+
+TEST_F(Voices, FileNamesReachTheLibrariesByteForByte)
+{
+    const std::string ogg = fixture::oggVorbisTones(2, 22050, 5000);
+    const std::string wav = fixture::wavPcm16Ramps(1, 11025, 2500);
+    const struct {
+        const char* name;
+        const std::string* bytes;
+        ALint size;
+    } cases[] = {
+        {"Kl\xc3\xa4nge am Flu\xc3\x9f \xe6\xb0\xb4.ogg", &ogg, 5000 * 4},  // UTF-8
+        {"W\xc3\xa4lder \xf0\x9f\x8c\xb2.WAV", &wav, 2500 * 2},             // UTF-8
+        {"\xff\xfe caf\xe9.ogg", &ogg, 5000 * 4},                            // Latin-1, not UTF-8
+        {"pluie \xe0 Orl\xe9" "ans.wav", &wav, 2500 * 2},                    // Latin-1, not UTF-8
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = write(c.name, *c.bytes);
+        std::vector<ALuint> b, s;
+        generateVoices(1, b, s);
+        fillVoice(b[0], s[0], path.c_str(), false);
+        EXPECT_EQ(bufferData(b[0]).size, c.size);
+        EXPECT_EQ(sourceInt(s[0], AL_BUFFER), static_cast<ALint>(b[0]));
+        deleteVoices(b, s);
+    }
+}
+
+TEST_F(Voices, StoppingLeavesNoSourcePlaying)
+{
+    const std::string path = write("loop.ogg", fixture::oggVorbisTones(1, 22050, 2000));
+    generateVoices(4, buffers, sources);
+    for (std::size_t i = 0; i < 4; ++i)
+        fillVoice(buffers[i], sources[i], path.c_str(), true);
+    for (std::size_t i = 0; i < 3; ++i) // the last one is never played
+        alSourcePlay(sources[i]);
+    for (std::size_t i = 0; i < 3; ++i)
+        ASSERT_EQ(sourceInt(sources[i], AL_SOURCE_STATE), AL_PLAYING) << i;
+
+    std::vector<ALuint> withSilent = sources;
+    withSilent.insert(withSilent.begin() + 1, 0); // a voice without a source
+    stopSources(withSilent);
+    EXPECT_EQ(alGetError(), AL_NO_ERROR) << "a 0 name is skipped";
+    for (std::size_t i = 0; i < 3; ++i)
+        EXPECT_EQ(sourceInt(sources[i], AL_SOURCE_STATE), AL_STOPPED) << i;
+    EXPECT_EQ(sourceInt(sources[3], AL_SOURCE_STATE), AL_INITIAL);
+    for (std::size_t i = 0; i < 4; ++i)
+        EXPECT_EQ(sourceInt(sources[i], AL_BUFFER), static_cast<ALint>(buffers[i])) << "stopping keeps the sound";
+}
+
+TEST_F(Voices, DeletingPlayingVoicesFreesSourcesAndBuffers)
+{
+    const std::string ogg = write("loop.ogg", fixture::oggVorbisTones(2, 44100, 3000));
+    const std::string wav = write("loop.wav", fixture::wavPcm16Ramps(1, 22050, 3000));
+    const int buffersBefore = liveBuffers(), sourcesBefore = liveSources();
+
+    generateVoices(6, buffers, sources);
+    for (std::size_t i = 0; i < 6; ++i) {
+        fillVoice(buffers[i], sources[i], (i % 2 ? wav : ogg).c_str(), true);
+        alSourcePlay(sources[i]);
+        ASSERT_EQ(sourceInt(sources[i], AL_SOURCE_STATE), AL_PLAYING);
+    }
+    const std::vector<ALuint> oldBuffers = buffers, oldSources = sources;
+
+    deleteVoices(buffers, sources);
+    EXPECT_EQ(alGetError(), AL_NO_ERROR);
+    for (std::size_t i = 0; i < 6; ++i) {
+        EXPECT_FALSE(alIsSource(oldSources[i])) << i;
+        EXPECT_FALSE(alIsBuffer(oldBuffers[i])) << i;
+    }
+    EXPECT_TRUE(buffers.empty());
+    EXPECT_TRUE(sources.empty());
+    EXPECT_EQ(buffers.capacity(), 0u);
+    EXPECT_EQ(sources.capacity(), 0u);
+    EXPECT_EQ(liveBuffers(), buffersBefore);
+    EXPECT_EQ(liveSources(), sourcesBefore);
+}
+
+TEST_F(Voices, VoicesBeyondTheDevicesSourcesAreSilent)
+{
+    const std::string path = write("tone.ogg", fixture::oggVorbisTones(1, 22050, 1000));
+    alSourcei(0, AL_LOOPING, AL_TRUE); // leave a stale error behind
+    generateVoices(300, buffers, sources);
+    ASSERT_EQ(buffers.size(), 300u);
+    ASSERT_EQ(sources.size(), 300u);
+
+    const auto firstSilent = std::find(sources.begin(), sources.end(), 0u);
+    ASSERT_NE(firstSilent, sources.end()) << "the device gave 300 sources; the limit is not exercised";
+    ASSERT_NE(firstSilent, sources.begin()) << "a stale error cost the first source";
+    EXPECT_TRUE(std::all_of(firstSilent, sources.end(), [](ALuint s) { return s == 0; }));
+    const std::set<ALuint> given(sources.begin(), firstSilent);
+    EXPECT_EQ(given.size(), static_cast<std::size_t>(firstSilent - sources.begin()));
+    for (ALuint source : given)
+        EXPECT_TRUE(alIsSource(source));
+    for (ALuint buffer : buffers)
+        EXPECT_TRUE(buffer != 0 && alIsBuffer(buffer));
+
+    fillVoice(buffers.front(), sources.front(), path.c_str(), true);
+    fillVoice(buffers.back(), sources.back(), path.c_str(), true);
+    alSourcePlay(sources.front());
+    EXPECT_EQ(alGetError(), AL_NO_ERROR);
+    stopSources(sources);
+    EXPECT_EQ(alGetError(), AL_NO_ERROR);
+    EXPECT_EQ(sourceInt(sources.front(), AL_SOURCE_STATE), AL_STOPPED);
+    deleteVoices(buffers, sources);
+    EXPECT_EQ(alGetError(), AL_NO_ERROR);
+
+    // Everything went back: the device gives as many sources again.
+    generateVoices(300, buffers, sources);
+    EXPECT_EQ(std::find(sources.begin(), sources.end(), 0u) - sources.begin(), firstSilent - sources.begin());
+}
+
+TEST_F(Voices, ManyLoadRoundsLeaveNoObjectsBehind)
+{
+    const std::string ogg = write("a.ogg", fixture::oggVorbisTones(2, 22050, 2000));
+    const std::string wav = write("b.wav", fixture::wavPcm16Ramps(2, 22050, 2000));
+    const std::string bad = write("c.wav", "not a wave");
+    const std::string missing = (dir.path() / "d.ogg").string();
+    const int buffersBefore = liveBuffers(), sourcesBefore = liveSources();
+
+    for (int round = 0; round < 50; ++round) {
+        generateVoices(5, buffers, sources);
+        fillVoice(buffers[0], sources[0], ogg.c_str(), true);
+        fillVoice(buffers[1], sources[1], wav.c_str(), false);
+        fillVoice(buffers[2], sources[2], bad.c_str(), true);
+        fillVoice(buffers[3], sources[3], missing.c_str(), true);
+        fillVoice(buffers[4], sources[4], wav.c_str(), true);
+        fillVoice(buffers[4], sources[4], ogg.c_str(), true);
+        fillVoice(buffers[4], sources[4], wav.c_str(), true);
+        alSourcePlay(sources[0]);
+        alSourcePlay(sources[1]);
+        stopSources(sources);
+        deleteVoices(buffers, sources);
+    }
+    EXPECT_EQ(alGetError(), AL_NO_ERROR);
+    EXPECT_EQ(liveBuffers(), buffersBefore);
+    EXPECT_EQ(liveSources(), sourcesBefore);
+}
+
+} // namespace

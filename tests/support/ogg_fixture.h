@@ -1,0 +1,39 @@
+// Ogg Vorbis files for tests, encoded with libvorbisenc. Everything is
+// deterministic: fixed serial numbers, fixed samples, fixed encoder settings,
+// so the same call always gives the same bytes.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace fixture {
+
+// `frames` frames of interleaved float samples in [-0.5, 0.5]: a different
+// tone per channel, so swapped or dropped channels show up in the PCM.
+std::vector<float> tones(int channels, long rate, long frames);
+
+// One complete Ogg Vorbis stream (headers, audio, end of stream) holding the
+// interleaved `samples`, whose size must be a multiple of `channels`.
+std::string oggVorbis(int channels, long rate, const std::vector<float>& samples, int serial = 1);
+
+// The same, with `frames` frames of tones().
+std::string oggVorbisTones(int channels, long rate, long frames, int serial = 1);
+
+// A stream of the three Vorbis headers only: no audio packet, the last header
+// ends the stream.
+std::string oggVorbisHeadersOnly(int channels, long rate, int serial = 1);
+
+// Two links one after the other, each a complete stream with its own serial
+// number: `first` frames of tones at the first format, then `second` frames
+// at the second.
+std::string chainedOggVorbis(int firstChannels, long firstRate, long firstFrames,
+                             int secondChannels, long secondRate, long secondFrames);
+
+// The first `keep` bytes of a file (all of it if shorter): a file cut off.
+std::string cutOff(const std::string& bytes, std::size_t keep);
+
+// A file cut off half-way through.
+std::string cutInHalf(const std::string& bytes);
+
+} // namespace fixture

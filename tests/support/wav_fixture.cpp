@@ -1,0 +1,66 @@
+#include "support/wav_fixture.h"
+
+#include <stdexcept>
+
+namespace fixture {
+
+namespace {
+
+void putU16(std::string& out, std::uint16_t value)
+{
+    out.push_back(static_cast<char>(value & 0xff));
+    out.push_back(static_cast<char>(value >> 8));
+}
+
+void putU32(std::string& out, std::uint32_t value)
+{
+    for (int shift = 0; shift < 32; shift += 8)
+        out.push_back(static_cast<char>((value >> shift) & 0xff));
+}
+
+} // namespace
+
+std::vector<std::int16_t> ramps(int channels, long frames)
+{
+    std::vector<std::int16_t> samples(static_cast<std::size_t>(frames * channels));
+    for (long f = 0; f < frames; ++f)
+        for (int c = 0; c < channels; ++c)
+            samples[static_cast<std::size_t>(f * channels + c)] =
+                static_cast<std::int16_t>(((f * (c + 1) * 97) % 40000) - 20000);
+    return samples;
+}
+
+std::string wavPcm16(int channels, std::uint32_t rate, const std::vector<std::int16_t>& samples,
+                     std::optional<std::uint32_t> claimedDataBytes)
+{
+    if (channels <= 0 || samples.size() % static_cast<std::size_t>(channels) != 0)
+        throw std::invalid_argument("samples are not whole frames");
+    const auto dataBytes = static_cast<std::uint32_t>(samples.size() * 2);
+    const std::uint32_t claimed = claimedDataBytes.value_or(dataBytes);
+    const auto blockAlign = static_cast<std::uint16_t>(channels * 2);
+
+    std::string out;
+    out += "RIFF";
+    putU32(out, 4 + (8 + 16) + 8 + claimed);
+    out += "WAVE";
+    out += "fmt ";
+    putU32(out, 16);
+    putU16(out, 1); // PCM
+    putU16(out, static_cast<std::uint16_t>(channels));
+    putU32(out, rate);
+    putU32(out, rate * blockAlign);
+    putU16(out, blockAlign);
+    putU16(out, 16);
+    out += "data";
+    putU32(out, claimed);
+    for (std::int16_t sample : samples)
+        putU16(out, static_cast<std::uint16_t>(sample));
+    return out;
+}
+
+std::string wavPcm16Ramps(int channels, std::uint32_t rate, long frames)
+{
+    return wavPcm16(channels, rate, ramps(channels, frames));
+}
+
+} // namespace fixture

@@ -1,0 +1,25 @@
+// 16-bit PCM WAV (RIFF) files for tests, written by plain code.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace fixture {
+
+// `frames` frames of interleaved 16-bit samples: a different ramp per channel,
+// the same for every call.
+std::vector<std::int16_t> ramps(int channels, long frames);
+
+// A WAV file of interleaved 16-bit `samples` (a multiple of `channels`) at
+// `rate`. With `claimedDataBytes`, the data chunk's header (and the RIFF size)
+// claims that many bytes whatever follows, so a header can lie about a file
+// that is shorter than it says.
+std::string wavPcm16(int channels, std::uint32_t rate, const std::vector<std::int16_t>& samples,
+                     std::optional<std::uint32_t> claimedDataBytes = std::nullopt);
+
+// The same, with `frames` frames of ramps().
+std::string wavPcm16Ramps(int channels, std::uint32_t rate, long frames);
+
+} // namespace fixture
