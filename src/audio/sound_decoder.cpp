@@ -109,6 +109,12 @@ bool decodeOggVorbis(const char* path, std::vector<char>& pcm, int& format, int&
     if (const std::size_t expected = expectedPcmBytes(vf))
         pcm.reserve(pcm.size() + expected);
 
+    // In a chained file whose first link is a single audio page, opening
+    // leaves libvorbisfile at the start of the second link, and the first
+    // would be lost. Go back to the very first sample then.
+    if (ov_seekable(&vf) && ov_pcm_tell(&vf) > 0)
+        ov_pcm_seek(&vf, 0);
+
     char chunk[32768];
     int bitstream = 0;
     for (;;) {

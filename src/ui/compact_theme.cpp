@@ -10,13 +10,13 @@ namespace {
 // screens; the window's rows need them about half as tall. The rules apply
 // only below the widget named here, that is to this window.
 const char* const compactCss = R"css(
-#quenvale scale { min-height: 0; padding: 0 4px; margin: 0; }
+#quenvale scale { min-height: 24px; padding: 0 4px; margin: 0; }
 #quenvale scale contents { margin: 0; }
 #quenvale scale trough { min-height: 4px; margin: 6px 0; }
 #quenvale scale slider { min-width: 12px; min-height: 12px; margin: -5px 0; }
 #quenvale combobox button { min-height: 0; padding: 1px 4px; }
 #quenvale combobox arrow { min-height: 0; min-width: 12px; }
-#quenvale entry { min-height: 0; padding: 1px 4px; }
+#quenvale entry { min-height: 20px; padding: 1px 4px; }
 #quenvale checkbutton { min-height: 0; padding: 0 2px; }
 #quenvale checkbutton check { min-width: 12px; min-height: 12px; margin: 0 3px 0 0; }
 #quenvale button { min-height: 0; min-width: 0; padding: 1px; }
