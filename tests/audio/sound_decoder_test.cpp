@@ -6,6 +6,7 @@
 #include <AL/al.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -123,23 +124,37 @@ TEST_F(DecodeOgg, AppendsToWhatThePcmAlreadyHolds)
 
 TEST_F(DecodeOgg, ChainedFileAppendsEveryLinkUnderTheFirstLinksFormat)
 {
-    // Mono 22050 Hz, then stereo 44100 Hz.
-    const long firstFrames = 15000, secondFrames = 12000;
-    const auto first = dir.write("first.ogg", fixture::oggVorbisTones(1, 22050, firstFrames, 1));
-    const auto second = dir.write("second.ogg", fixture::oggVorbisTones(2, 44100, secondFrames, 2));
-    const auto chained = dir.write("chained.ogg", fixture::chainedOggVorbis(1, 22050, firstFrames, 2, 44100, secondFrames));
+    const struct {
+        const char* name;
+        int channels[2];
+        long rates[2];
+        long frames[2];
+    } cases[] = {
+        {"mono 22050 Hz, then stereo 44100 Hz", {1, 2}, {22050, 44100}, {40000, 30000}},
+        {"stereo 48000 Hz, then mono 16000 Hz", {2, 1}, {48000, 16000}, {60000, 9000}},
+        // A first link of a single audio page: libvorbisfile opens such a
+        // chain at the second link.
+        {"short mono, then stereo", {1, 2}, {22050, 44100}, {3000, 30000}},
+        {"short stereo, then short stereo", {2, 2}, {44100, 44100}, {1000, 500}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto first = dir.write("first.ogg", fixture::oggVorbisTones(c.channels[0], c.rates[0], c.frames[0], 1));
+        const auto second = dir.write("second.ogg", fixture::oggVorbisTones(c.channels[1], c.rates[1], c.frames[1], 2));
+        const auto chained = dir.write("chained.ogg", fixture::chainedOggVorbis(c.channels[0], c.rates[0], c.frames[0],
+                                                                               c.channels[1], c.rates[1], c.frames[1]));
+        const Decoded d = decode(chained);
+        ASSERT_TRUE(d.ok);
+        EXPECT_EQ(d.format, c.channels[0] == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16);
+        EXPECT_EQ(d.rate, c.rates[0]);
+        ASSERT_EQ(d.pcm.size(), static_cast<std::size_t>(c.frames[0] * c.channels[0] * 2 + c.frames[1] * c.channels[1] * 2));
+        EXPECT_EQ(d.pcm.capacity(), d.pcm.size()) << "each link's own channel count sizes the PCM";
 
-    const Decoded d = decode(chained);
-    ASSERT_TRUE(d.ok);
-    EXPECT_EQ(d.format, AL_FORMAT_MONO16);
-    EXPECT_EQ(d.rate, 22050);
-    ASSERT_EQ(d.pcm.size(), static_cast<std::size_t>(firstFrames * 1 * 2 + secondFrames * 2 * 2));
-    EXPECT_EQ(d.pcm.capacity(), d.pcm.size()) << "each link's own channel count sizes the PCM";
-
-    std::vector<char> expected = decode(first).pcm;
-    const std::vector<char> tail = decode(second).pcm;
-    expected.insert(expected.end(), tail.begin(), tail.end());
-    EXPECT_TRUE(d.pcm == expected) << "the links' PCM, one after the other";
+        std::vector<char> expected = decode(first).pcm;
+        const std::vector<char> tail = decode(second).pcm;
+        expected.insert(expected.end(), tail.begin(), tail.end());
+        EXPECT_TRUE(d.pcm == expected) << "the links' PCM, one after the other";
+    }
 }
 
 TEST_F(DecodeOgg, StreamWithoutAudioGivesNoSamplesButItsFormat)
@@ -165,14 +180,17 @@ TEST_F(DecodeOgg, StreamWithoutAudioGivesNoSamplesButItsFormat)
 
 TEST_F(DecodeOgg, FileCutOffKeepsWhatCameBeforeTheCut)
 {
-    const std::string whole = fixture::oggVorbisTones(2, 44100, 2 * 44100);
+    const std::string whole = fixture::oggVorbisTones(2, 44100, 4 * 44100);
     const Decoded full = decode(dir.write("whole.ogg", whole));
     ASSERT_TRUE(full.ok);
+    const std::size_t audio = fixture::oggAudioStart(whole);
+    ASSERT_GT(audio, 0u);
+    ASSERT_LT(audio, whole.size() / 2);
 
-    for (const double at : {0.25, 0.5, 0.9}) {
+    for (const double at : {0.3, 0.5, 0.9}) {
         SCOPED_TRACE(at);
-        const auto cut = dir.write("cut.ogg", fixture::cutOff(whole, static_cast<std::size_t>(whole.size() * at)));
-        const Decoded d = decode(cut);
+        const std::size_t keep = audio + static_cast<std::size_t>(static_cast<double>(whole.size() - audio) * at);
+        const Decoded d = decode(dir.write("cut.ogg", fixture::cutOff(whole, keep)));
         ASSERT_TRUE(d.ok);
         EXPECT_EQ(d.format, AL_FORMAT_STEREO16);
         EXPECT_EQ(d.rate, 44100);
@@ -250,7 +268,8 @@ TEST_F(DecodeOggLikeOggdec, PcmIsByteForByteTheSame)
     } cases[] = {
         {"mono", fixture::oggVorbisTones(1, 22050, 25000)},
         {"stereo", fixture::oggVorbisTones(2, 44100, 60000)},
-        {"chained", fixture::chainedOggVorbis(2, 44100, 20000, 1, 16000, 9000)},
+        // oggdec decodes a chain only while channels and rate stay the same.
+        {"chained", fixture::chainedOggVorbis(2, 44100, 60000, 2, 44100, 30000)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

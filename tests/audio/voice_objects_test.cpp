@@ -369,12 +369,13 @@ TEST_F(Voices, VoicesBeyondTheDevicesSourcesAreSilent)
     ASSERT_EQ(sources.size(), 300u);
 
     const auto firstSilent = std::find(sources.begin(), sources.end(), 0u);
+    const auto given = firstSilent - sources.begin();
     ASSERT_NE(firstSilent, sources.end()) << "the device gave 300 sources; the limit is not exercised";
     ASSERT_NE(firstSilent, sources.begin()) << "a stale error cost the first source";
     EXPECT_TRUE(std::all_of(firstSilent, sources.end(), [](ALuint s) { return s == 0; }));
-    const std::set<ALuint> given(sources.begin(), firstSilent);
-    EXPECT_EQ(given.size(), static_cast<std::size_t>(firstSilent - sources.begin()));
-    for (ALuint source : given)
+    const std::set<ALuint> distinct(sources.begin(), firstSilent);
+    EXPECT_EQ(distinct.size(), static_cast<std::size_t>(given));
+    for (ALuint source : distinct)
         EXPECT_TRUE(alIsSource(source));
     for (ALuint buffer : buffers)
         EXPECT_TRUE(buffer != 0 && alIsBuffer(buffer));
@@ -391,7 +392,7 @@ TEST_F(Voices, VoicesBeyondTheDevicesSourcesAreSilent)
 
     // Everything went back: the device gives as many sources again.
     generateVoices(300, buffers, sources);
-    EXPECT_EQ(std::find(sources.begin(), sources.end(), 0u) - sources.begin(), firstSilent - sources.begin());
+    EXPECT_EQ(std::find(sources.begin(), sources.end(), 0u) - sources.begin(), given);
 }
 
 TEST_F(Voices, ManyLoadRoundsLeaveNoObjectsBehind)

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <stdexcept>
 
 namespace fixture {
@@ -115,11 +116,16 @@ std::vector<float> tones(int channels, long rate, long frames)
 {
     const double pi = 3.14159265358979323846;
     std::vector<float> samples(static_cast<std::size_t>(frames * channels));
+    std::uint32_t noise = 12345;
     for (long f = 0; f < frames; ++f) {
         for (int c = 0; c < channels; ++c) {
             const double hz = 220.0 * (c + 1) + 37.0 * c;
+            // A little hiss on top, so the encoder has something to spend
+            // bits on and a few seconds fill many pages.
+            noise = noise * 1664525u + 1013904223u;
+            const double hiss = (static_cast<double>(noise >> 8) / 16777216.0 - 0.5) * 0.1;
             samples[static_cast<std::size_t>(f * channels + c)] =
-                static_cast<float>(0.5 * std::sin(2.0 * pi * hz * static_cast<double>(f) / static_cast<double>(rate)));
+                static_cast<float>(0.4 * std::sin(2.0 * pi * hz * static_cast<double>(f) / static_cast<double>(rate)) + hiss);
         }
     }
     return samples;
@@ -154,6 +160,24 @@ std::string chainedOggVorbis(int firstChannels, long firstRate, long firstFrames
          + oggVorbisTones(secondChannels, secondRate, secondFrames, 2);
 }
 
+std::size_t oggAudioStart(const std::string& bytes)
+{
+    std::size_t at = 0;
+    while (at + 27 <= bytes.size() && bytes.compare(at, 4, "OggS") == 0) {
+        std::int64_t granule = 0;
+        for (int i = 7; i >= 0; --i)
+            granule = (granule << 8) | static_cast<unsigned char>(bytes[at + 6 + static_cast<std::size_t>(i)]);
+        if (granule != 0)
+            return at; // header pages carry granule position 0
+        const std::size_t segments = static_cast<unsigned char>(bytes[at + 26]);
+        std::size_t body = 0;
+        for (std::size_t i = 0; i < segments && at + 27 + i < bytes.size(); ++i)
+            body += static_cast<unsigned char>(bytes[at + 27 + i]);
+        at += 27 + segments + body;
+    }
+    return std::min(at, bytes.size());
+}
+
 std::string cutOff(const std::string& bytes, std::size_t keep)
 {
     return bytes.substr(0, std::min(keep, bytes.size()));
@@ -161,7 +185,8 @@ std::string cutOff(const std::string& bytes, std::size_t keep)
 
 std::string cutInHalf(const std::string& bytes)
 {
-    return cutOff(bytes, bytes.size() / 2);
+    const std::size_t audio = oggAudioStart(bytes);
+    return cutOff(bytes, audio + (bytes.size() - audio) / 2);
 }
 
 } // namespace fixture

@@ -10,7 +10,8 @@
 namespace fixture {
 
 // `frames` frames of interleaved float samples in [-0.5, 0.5]: a different
-// tone per channel, so swapped or dropped channels show up in the PCM.
+// tone per channel, so swapped or dropped channels show up in the PCM, with a
+// little pseudo-random hiss (the same every call).
 std::vector<float> tones(int channels, long rate, long frames);
 
 // One complete Ogg Vorbis stream (headers, audio, end of stream) holding the
@@ -30,10 +31,13 @@ std::string oggVorbisHeadersOnly(int channels, long rate, int serial = 1);
 std::string chainedOggVorbis(int firstChannels, long firstRate, long firstFrames,
                              int secondChannels, long secondRate, long secondFrames);
 
+// Where the first audio page starts: the size of the header pages.
+std::size_t oggAudioStart(const std::string& bytes);
+
 // The first `keep` bytes of a file (all of it if shorter): a file cut off.
 std::string cutOff(const std::string& bytes, std::size_t keep);
 
-// A file cut off half-way through.
+// A file cut off half-way through its audio pages.
 std::string cutInHalf(const std::string& bytes);
 
 } // namespace fixture
