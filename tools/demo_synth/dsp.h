@@ -181,6 +181,22 @@ inline Stereo makeLoop(double seconds, double crossfade, const std::function<voi
         out.l[i] = float(raw.l[i] * head + raw.l[n + i] * tail);
         out.r[i] = float(raw.r[i] * head + raw.r[n + i] * tail);
     }
+    // Any rotation of a seamless loop is seamless too. Start where both
+    // channels are quiet and flat: an encoder sees silence before the first
+    // sample and after the last, and codes a soft edge more faithfully.
+    size_t best = 0;
+    double bestCost = 1e30;
+    for (size_t i = 0; i < n; ++i) {
+        size_t p = (i + n - 1) % n;
+        double cost = std::fabs(out.l[i]) + std::fabs(out.r[i]) + std::fabs(out.l[i] - out.l[p]) +
+                      std::fabs(out.r[i] - out.r[p]);
+        if (cost < bestCost) {
+            bestCost = cost;
+            best = i;
+        }
+    }
+    std::rotate(out.l.begin(), out.l.begin() + std::ptrdiff_t(best), out.l.end());
+    std::rotate(out.r.begin(), out.r.begin() + std::ptrdiff_t(best), out.r.end());
     return out;
 }
 
