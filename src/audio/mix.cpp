@@ -46,8 +46,5 @@ std::uint32_t nextDriftWait(int r) { return 600 + static_cast<std::uint32_t>(r %
 
 float rampStep(float gain, float target, int divisor)
 {
-    const float distance = gain - target;
-    if (distance == 0.0f)
-        return gain;
-    return gain - distance / static_cast<float>(divisor);
+    return gain - (gain - target) / static_cast<float>(divisor);
 }

@@ -50,7 +50,7 @@ void SorellanWindow::onAmbienceChosen(wxCommandEvent& event)
         setStatus(std::to_string(i + 1) + " of " + total + " loaded...");
     }
     // Shown when the handler returns and the window repaints.
-    statusLine->ChangeValue(wxGetTranslation("Finished Loading Audio Data..."));
+    statusLine->SetValue(wxGetTranslation("Finished Loading Audio Data..."));
     playing = true;
     loaded = true;
     event.Skip();

@@ -186,7 +186,7 @@ void SorellanWindow::buildLayout()
 
 void SorellanWindow::setStatus(wxString text)
 {
-    statusLine->ChangeValue(wxGetTranslation(text));
+    statusLine->SetValue(wxGetTranslation(text));
     // Paint now: a long load keeps the event loop from doing it.
     statusLine->Refresh(true);
     statusLine->Update();
