@@ -178,7 +178,7 @@ TEST_F(DecodeOgg, StreamWithoutAudioGivesNoSamplesButItsFormat)
     }
 }
 
-TEST_F(DecodeOgg, FileCutOffKeepsWhatCameBeforeTheCut)
+TEST_F(DecodeOgg, FileCutOffOrDamagedKeepsWhatCameBeforeTheFault)
 {
     const std::string whole = fixture::oggVorbisTones(2, 44100, 4 * 44100);
     const Decoded full = decode(dir.write("whole.ogg", whole));
@@ -186,17 +186,30 @@ TEST_F(DecodeOgg, FileCutOffKeepsWhatCameBeforeTheCut)
     const std::size_t audio = fixture::oggAudioStart(whole);
     ASSERT_GT(audio, 0u);
     ASSERT_LT(audio, whole.size() / 2);
+    const auto inAudio = [&](double at) {
+        return audio + static_cast<std::size_t>(static_cast<double>(whole.size() - audio) * at);
+    };
 
-    for (const double at : {0.3, 0.5, 0.9}) {
-        SCOPED_TRACE(at);
-        const std::size_t keep = audio + static_cast<std::size_t>(static_cast<double>(whole.size() - audio) * at);
-        const Decoded d = decode(dir.write("cut.ogg", fixture::cutOff(whole, keep)));
+    const struct {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"cut off at 30%", fixture::cutOff(whole, inAudio(0.3))},
+        {"cut off half-way", fixture::cutInHalf(whole)},
+        {"cut off at 90%", fixture::cutOff(whole, inAudio(0.9))},
+        // A page that fails its checksum leaves a gap; decoding ends there.
+        {"damaged at 40%", fixture::damaged(whole, inAudio(0.4))},
+        {"damaged at 70%", fixture::damaged(whole, inAudio(0.7))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Decoded d = decode(dir.write("faulty.ogg", c.bytes));
         ASSERT_TRUE(d.ok);
         EXPECT_EQ(d.format, AL_FORMAT_STEREO16);
         EXPECT_EQ(d.rate, 44100);
         EXPECT_FALSE(d.pcm.empty());
         EXPECT_LT(d.pcm.size(), full.pcm.size());
-        EXPECT_TRUE(startsWith(full.pcm, d.pcm)) << "the cut file's PCM is a prefix of the whole file's";
+        EXPECT_TRUE(startsWith(full.pcm, d.pcm)) << "the faulty file's PCM is a prefix of the whole file's";
     }
 }
 

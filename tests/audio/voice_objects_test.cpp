@@ -246,22 +246,27 @@ TEST_F(Voices, FilesThatCannotBeLoadedLeaveTheVoiceSilent)
 {
     const std::string ogg = fixture::oggVorbisTones(1, 22050, 3000);
     const std::string wav = fixture::wavPcm16Ramps(1, 22050, 3000);
+    // An Ogg path, or one of no known type, keeps the voice's own (empty)
+    // buffer; a WAV path that ALUT cannot load leaves the voice with none.
+    enum Left { emptyBuffer, noBuffer };
     const struct {
         const char* what;
         std::string path;
+        Left left;
     } cases[] = {
-        {"missing Ogg", (dir.path() / "missing.ogg").string()},
-        {"missing WAV", (dir.path() / "missing.wav").string()},
-        {"text named .ogg", write("text.ogg", "no Ogg Vorbis here")},
-        {"WAV named .ogg", write("wave.ogg", wav)},
-        {"text named .wav", write("text.wav", "no RIFF here")},
-        {"Ogg named .wav", write("vorbis.wav", ogg)},
-        {"WAV claiming more data than it has", write("short.wav", fixture::wavPcm16(1, 22050, fixture::ramps(1, 100), 1u << 20))},
-        {"unknown type", write("vorbis.mp3", ogg)},
-        {"Ogg without a type", write("vorbis", ogg)},
-        {"two characters", "og"},
-        {"one character", "g"},
-        {"empty path", ""},
+        {"missing Ogg", (dir.path() / "missing.ogg").string(), emptyBuffer},
+        {"text named .ogg", write("text.ogg", "no Ogg Vorbis here"), emptyBuffer},
+        {"WAV named .ogg", write("wave.ogg", wav), emptyBuffer},
+        {"Ogg without audio", write("headers.ogg", fixture::oggVorbisHeadersOnly(2, 44100)), emptyBuffer},
+        {"missing WAV", (dir.path() / "missing.wav").string(), noBuffer},
+        {"text named .wav", write("text.wav", "no RIFF here"), noBuffer},
+        {"Ogg named .WAV", write("vorbis.WAV", ogg), noBuffer},
+        {"WAV claiming more data than it has", write("short.wav", fixture::wavPcm16(1, 22050, fixture::ramps(1, 100), 1u << 20)), noBuffer},
+        {"unknown type", write("vorbis.mp3", ogg), emptyBuffer},
+        {"Ogg without a type", write("vorbis", ogg), emptyBuffer},
+        {"two characters", "og", emptyBuffer},
+        {"one character", "g", emptyBuffer},
+        {"empty path", "", emptyBuffer},
     };
     for (const auto& c : cases) {
         for (const bool loop : {false, true}) {
@@ -272,12 +277,17 @@ TEST_F(Voices, FilesThatCannotBeLoadedLeaveTheVoiceSilent)
             const int buffersBefore = liveBuffers();
             fillVoice(b[0], s[0], c.path.c_str(), loop);
 
-            const ALint attached = sourceInt(s[0], AL_BUFFER);
-            EXPECT_EQ(attached, static_cast<ALint>(b[0]));
-            EXPECT_TRUE(attached == 0 || bufferData(b[0]).size == 0) << "the voice holds no sound";
+            if (c.left == emptyBuffer) {
+                EXPECT_EQ(b[0], before);
+                EXPECT_EQ(bufferData(b[0]).size, 0);
+                EXPECT_EQ(liveBuffers(), buffersBefore);
+            } else {
+                EXPECT_EQ(b[0], 0u);
+                EXPECT_FALSE(alIsBuffer(before)) << "the empty buffer is deleted, not leaked";
+                EXPECT_EQ(liveBuffers(), buffersBefore - 1);
+            }
+            EXPECT_EQ(sourceInt(s[0], AL_BUFFER), static_cast<ALint>(b[0]));
             EXPECT_EQ(sourceInt(s[0], AL_LOOPING), loop ? AL_TRUE : AL_FALSE);
-            EXPECT_TRUE(b[0] == before || !alIsBuffer(before)) << "a replaced buffer is deleted";
-            EXPECT_LE(liveBuffers(), buffersBefore);
             EXPECT_EQ(alGetError(), AL_NO_ERROR);
             deleteVoices(b, s);
         }

@@ -189,4 +189,11 @@ std::string cutInHalf(const std::string& bytes)
     return cutOff(bytes, audio + (bytes.size() - audio) / 2);
 }
 
+std::string damaged(std::string bytes, std::size_t offset)
+{
+    if (offset < bytes.size())
+        bytes[offset] = static_cast<char>(~bytes[offset]);
+    return bytes;
+}
+
 } // namespace fixture

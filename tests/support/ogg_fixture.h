@@ -40,4 +40,8 @@ std::string cutOff(const std::string& bytes, std::size_t keep);
 // A file cut off half-way through its audio pages.
 std::string cutInHalf(const std::string& bytes);
 
+// The file with one byte at `offset` inverted: inside a page, that page no
+// longer passes its checksum and a reader finds a gap in the stream there.
+std::string damaged(std::string bytes, std::size_t offset);
+
 } // namespace fixture
