@@ -19,6 +19,13 @@ double bump(double x, double rise, double decay) {
     return std::exp(-(x - rise) / decay);
 }
 
+// 1 over the first 80% of n samples, then a cosine fall to 0, so that
+// truncated decays end without a step.
+double endTaper(size_t i, size_t n) {
+    double x = (double(i) / double(n) - 0.8) / 0.2;
+    return x <= 0 ? 1.0 : 0.5 + 0.5 * std::cos(kPi * std::min(1.0, x));
+}
+
 double logUniform(Rng& rng, double lo, double hi) { return lo * std::pow(hi / lo, rng.uni()); }
 
 // A pitched voice: frequency (Hz) and amplitude are functions of the time in
@@ -57,7 +64,7 @@ void addBurst(Stereo& s, Rng& rng, size_t at, double tau, double fc, double q, d
     double attack = 0.0003;
     for (size_t i = 0; i < n && at + i < s.size(); ++i) {
         double t = double(i) / kRate;
-        double env = std::exp(-t / tau) * (1 - std::exp(-t / attack));
+        double env = std::exp(-t / tau) * (1 - std::exp(-t / attack)) * endTaper(i, n);
         double v = f.process(rng.bi() * env) * amp;
         s.add(at + i, v * gl, v * gr);
     }
@@ -72,7 +79,7 @@ void addBubble(Stereo& s, size_t at, double f0, double rise, double tau, double 
     for (size_t i = 0; i < n && at + i < s.size(); ++i) {
         double t = double(i) / kRate;
         phase += 2 * kPi * f0 * (1 + rise * t) / kRate;
-        double v = amp * std::exp(-t / tau) * (1 - std::exp(-t / 0.0006)) * std::sin(phase);
+        double v = amp * std::exp(-t / tau) * (1 - std::exp(-t / 0.0006)) * endTaper(i, n) * std::sin(phase);
         s.add(at + i, v * gl, v * gr);
     }
 }
@@ -84,7 +91,7 @@ void addRing(Stereo& s, size_t at, double f, double tau, double amp, double pan)
     size_t n = samples(tau * 7);
     for (size_t i = 0; i < n && at + i < s.size(); ++i) {
         double t = double(i) / kRate;
-        double v = amp * std::exp(-t / tau) * (1 - std::exp(-t / 0.0004)) * std::sin(2 * kPi * f * t);
+        double v = amp * std::exp(-t / tau) * (1 - std::exp(-t / 0.0004)) * endTaper(i, n) * std::sin(2 * kPi * f * t);
         s.add(at + i, v * gl, v * gr);
     }
 }
@@ -279,11 +286,11 @@ void surf(Stereo& s, uint64_t seed, double minPeriod, double maxPeriod, double c
     for (double t = -6; t < double(s.size()) / kRate; t += rng.range(minPeriod, maxPeriod)) waves.push_back(t);
     std::vector<double> low(s.size()), high(s.size());
     for (size_t i = 0; i < s.size(); ++i) {
-        double t = double(i) / kRate, lo = 0.18, hi = 0.06;
+        double t = double(i) / kRate, lo = 0.18, hi = 0.12;
         for (double w : waves) {
             if (t < w || t > w + 20) continue;
             lo += bump(t - w, 2.2, 2.0);
-            hi += crash * bump(t - w - 1.9, 0.35, 1.2) + 0.5 * bump(t - w - 2.4, 1.0, 2.6);
+            hi += crash * bump(t - w - 1.8, 0.6, 1.2) + 0.5 * bump(t - w - 2.4, 1.0, 2.6);
         }
         low[i] = lo;
         high[i] = hi;
@@ -514,7 +521,7 @@ Stereo hawk() {
             },
             [&grit](double t) {
                 size_t i = std::min(grit.size() - 1, size_t(t * kRate));
-                double env = std::min(1.0, t / 0.1) * std::exp(-t / 1.4);
+                double env = std::min(1.0, t / 0.1) * std::exp(-t / 1.4) * std::clamp((2.2 - t) / 0.35, 0.0, 1.0);
                 return env * (1 + 4.0 * grit[i]);
             },
             {1.0, 0.5, 0.3, 0.15}, 0.3);
@@ -646,6 +653,7 @@ void bubbles(Stereo& s, Rng& rng, double rate, double fLo, double fHi, double tL
 Stereo brookBase() {
     return loop(30, 0.12, [](Stereo& s) {
         addNoiseBed(s, 601, StereoNoise::kPink, 120, 1500, 0.5, wandering(602, 0.6, 1.0, 1, 3));
+        addNoiseBed(s, 604, StereoNoise::kPink, 2000, 8000, 0.12, wandering(605, 0.4, 1.0, 0.2, 0.8));
         Rng rng(603);
         bubbles(s, rng, 250, 350, 1800, 0.006, 0.025, 0.35);
     });
