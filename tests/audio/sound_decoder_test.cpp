@@ -7,12 +7,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -211,6 +215,32 @@ TEST_F(DecodeOgg, FileCutOffOrDamagedKeepsWhatCameBeforeTheFault)
         EXPECT_LT(d.pcm.size(), full.pcm.size());
         EXPECT_TRUE(startsWith(full.pcm, d.pcm)) << "the faulty file's PCM is a prefix of the whole file's";
     }
+}
+
+TEST_F(DecodeOgg, ReadsAStreamThatCannotSeek)
+{
+    // Through a pipe the length is unknown: the PCM grows as it decodes.
+    // (A chain does not go through whole: without seeking, libvorbisfile
+    // reports a gap where a link ends, and a gap ends decoding.)
+    const std::string ogg = fixture::oggVorbisTones(2, 44100, 70000);
+    const Decoded fromFile = decode(dir.write("stereo.ogg", ogg));
+    ASSERT_TRUE(fromFile.ok);
+
+    const auto pipe = dir.path() / "pipe.ogg";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    std::signal(SIGPIPE, SIG_IGN); // a decoder that stops early must fail the test, not end it
+    std::thread writer([&] {
+        std::ofstream out(pipe, std::ios::binary);
+        out.write(ogg.data(), static_cast<std::streamsize>(ogg.size()));
+    });
+    const Decoded d = decode(pipe);
+    writer.join();
+
+    ASSERT_TRUE(d.ok);
+    EXPECT_EQ(d.format, AL_FORMAT_STEREO16);
+    EXPECT_EQ(d.rate, 44100);
+    EXPECT_EQ(d.pcm.size(), 70000u * 2 * 2);
+    EXPECT_TRUE(d.pcm == fromFile.pcm);
 }
 
 TEST_F(DecodeOgg, RejectedFilesLeaveEverythingUntouched)

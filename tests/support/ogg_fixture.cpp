@@ -7,6 +7,14 @@
 #include <cstdint>
 #include <stdexcept>
 
+// libvorbisenc 1.3.7 leaks one block of its setup for more than two channels
+// (vorbis_info_clear does not free it); keep LeakSanitizer from failing the
+// tests on it. Without a sanitizer this is an unused function.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:vorbis_encode_setup_init\n";
+}
+
 namespace fixture {
 
 namespace {
