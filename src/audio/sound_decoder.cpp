@@ -8,8 +8,11 @@
 #include <AL/al.h>
 #include <vorbis/vorbisfile.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <new>
+#include <stdexcept>
 #include <sys/types.h>
 
 std::string soundType(std::string_view path)
@@ -70,20 +73,24 @@ private:
     OggVorbis_File& file;
 };
 
-// Bytes of 16-bit PCM the whole stream decodes to, or 0 when the length is
-// not known (a stream that cannot seek).
+// Bytes of 16-bit PCM the whole stream decodes to, as its pages claim, or 0
+// when the length is not known (a stream that cannot seek) or cannot be true.
 std::size_t expectedPcmBytes(OggVorbis_File& vf)
 {
     const long links = ov_streams(&vf);
-    ogg_int64_t bytes = 0;
+    std::uint64_t bytes = 0;
     for (long i = 0; i < links; ++i) {
         const ogg_int64_t frames = ov_pcm_total(&vf, static_cast<int>(i));
         const vorbis_info* info = ov_info(&vf, static_cast<int>(i));
-        if (frames < 0 || !info)
+        if (frames < 0 || !info || info->channels <= 0)
             return 0;
-        bytes += frames * info->channels * 2;
+        const std::uint64_t frameBytes = static_cast<std::uint64_t>(info->channels) * 2;
+        const std::uint64_t linkBytes = static_cast<std::uint64_t>(frames);
+        if (linkBytes > (UINT64_MAX - bytes) / frameBytes)
+            return 0;
+        bytes += linkBytes * frameBytes;
     }
-    return bytes > 0 ? static_cast<std::size_t>(bytes) : 0;
+    return bytes <= SIZE_MAX ? static_cast<std::size_t>(bytes) : 0;
 }
 
 } // namespace
@@ -106,8 +113,17 @@ bool decodeOggVorbis(const char* path, std::vector<char>& pcm, int& format, int&
     format = info->channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16;
     rate = static_cast<int>(info->rate);
 
-    if (const std::size_t expected = expectedPcmBytes(vf))
-        pcm.reserve(pcm.size() + expected);
+    // Room for the whole stream up front, so the PCM is allocated once. The
+    // length is only what the last page claims: when that is more than can
+    // be had, grow as the samples come instead.
+    const std::size_t expected = expectedPcmBytes(vf);
+    if (expected > 0 && expected <= pcm.max_size() - pcm.size()) {
+        try {
+            pcm.reserve(pcm.size() + expected);
+        } catch (const std::bad_alloc&) {
+        } catch (const std::length_error&) {
+        }
+    }
 
     // In a chained file whose first link is a single audio page, opening
     // leaves libvorbisfile at the start of the second link, and the first

@@ -217,6 +217,25 @@ TEST_F(DecodeOgg, FileCutOffOrDamagedKeepsWhatCameBeforeTheFault)
     }
 }
 
+TEST_F(DecodeOgg, LengthTheStreamClaimsIsOnlyAHint)
+{
+    // The last page's granule position gives the length. A huge one must not
+    // make the decoder ask for memory it cannot have, nor overflow.
+    const std::string ogg = fixture::oggVorbisTones(2, 44100, 30000);
+    const Decoded honest = decode(dir.write("honest.ogg", ogg));
+    ASSERT_TRUE(honest.ok);
+    for (const long long granule : {1LL << 40, 1LL << 58, 0x7fffffffffffffffLL}) {
+        SCOPED_TRACE(granule);
+        Decoded d;
+        ASSERT_NO_THROW(d = decode(dir.write("lying.ogg", fixture::withLastGranule(ogg, granule))));
+        ASSERT_TRUE(d.ok);
+        // The samples are the same; only the last block goes untrimmed.
+        EXPECT_GE(d.pcm.size(), honest.pcm.size());
+        EXPECT_LE(d.pcm.size(), honest.pcm.size() + 8192 * 2 * 2);
+        EXPECT_TRUE(startsWith(d.pcm, honest.pcm));
+    }
+}
+
 TEST_F(DecodeOgg, ReadsAStreamThatCannotSeek)
 {
     // Through a pipe the length is unknown: the PCM grows as it decodes.

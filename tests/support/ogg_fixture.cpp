@@ -197,6 +197,33 @@ std::string cutInHalf(const std::string& bytes)
     return cutOff(bytes, audio + (bytes.size() - audio) / 2);
 }
 
+std::string withLastGranule(std::string bytes, long long granule)
+{
+    std::size_t at = 0, last = std::string::npos, lastSize = 0;
+    while (at + 27 <= bytes.size() && bytes.compare(at, 4, "OggS") == 0) {
+        const std::size_t segments = static_cast<unsigned char>(bytes[at + 26]);
+        std::size_t body = 0;
+        for (std::size_t i = 0; i < segments && at + 27 + i < bytes.size(); ++i)
+            body += static_cast<unsigned char>(bytes[at + 27 + i]);
+        last = at;
+        lastSize = 27 + segments + body;
+        at += lastSize;
+    }
+    if (last == std::string::npos || last + lastSize > bytes.size())
+        throw std::invalid_argument("no whole Ogg page");
+    for (std::size_t i = 0; i < 8; ++i)
+        bytes[last + 6 + i] = static_cast<char>((static_cast<unsigned long long>(granule) >> (8 * i)) & 0xff);
+
+    ogg_page page;
+    const std::size_t header = 27 + static_cast<unsigned char>(bytes[last + 26]);
+    page.header = reinterpret_cast<unsigned char*>(&bytes[last]);
+    page.header_len = static_cast<long>(header);
+    page.body = reinterpret_cast<unsigned char*>(&bytes[last + header]);
+    page.body_len = static_cast<long>(lastSize - header);
+    ogg_page_checksum_set(&page);
+    return bytes;
+}
+
 std::string damaged(std::string bytes, std::size_t offset)
 {
     if (offset < bytes.size())

@@ -40,6 +40,10 @@ std::string cutOff(const std::string& bytes, std::size_t keep);
 // A file cut off half-way through its audio pages.
 std::string cutInHalf(const std::string& bytes);
 
+// The file with the granule position of its last page set to `granule` (and
+// the page's checksum made to match): a stream lying about its length.
+std::string withLastGranule(std::string bytes, long long granule);
+
 // The file with one byte at `offset` inverted: inside a page, that page no
 // longer passes its checksum and a reader finds a gap in the stream there.
 std::string damaged(std::string bytes, std::size_t offset);
