@@ -84,6 +84,12 @@ std::size_t expectedPcmBytes(OggVorbis_File& vf)
         const vorbis_info* info = ov_info(&vf, static_cast<int>(i));
         if (frames < 0 || !info || info->channels <= 0)
             return 0;
+        // Every audio packet takes at least one byte of the file and gives at
+        // most 4096 frames (half of Vorbis's longest block): a longer claim is
+        // a damaged or lying stream.
+        const ogg_int64_t raw = ov_raw_total(&vf, static_cast<int>(i));
+        if (raw < 0 || frames / 4096 > raw)
+            return 0;
         const std::uint64_t frameBytes = static_cast<std::uint64_t>(info->channels) * 2;
         const std::uint64_t linkBytes = static_cast<std::uint64_t>(frames);
         if (linkBytes > (UINT64_MAX - bytes) / frameBytes)
