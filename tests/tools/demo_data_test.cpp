@@ -489,10 +489,13 @@ TEST(DemoPictures, IconsArePngsOfEachSize) {
     }
 }
 
+// A second run (all text and pictures, and a few sounds of each kind, to keep
+// it quick) must write exactly what the build wrote.
 TEST(DemoSynth, WritesTheSameBytesEveryRun) {
     fs::path dir = fs::temp_directory_path() / ("quenvale_demo_" + std::to_string(::getpid()));
     fs::remove_all(dir);
-    std::string cmd = std::string("\"") + QUENVALE_DEMO_SYNTH + "\" \"" + dir.string() + "\" > /dev/null";
+    std::string cmd = std::string("\"") + QUENVALE_DEMO_SYNTH + "\" \"" + dir.string() +
+                      "\" rain_base.ogg gull.ogg thunder_near.wav > /dev/null";
     ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
     size_t files = 0;
     for (const auto& entry : fs::recursive_directory_iterator(dir)) {
@@ -501,7 +504,8 @@ TEST(DemoSynth, WritesTheSameBytesEveryRun) {
         fs::path rel = fs::relative(entry.path(), dir);
         EXPECT_TRUE(readFile(entry.path()) == readFile(demoDir() / rel)) << rel << " differs";
     }
-    EXPECT_GT(files, 0u);
+    EXPECT_GT(files, 20u);
+    EXPECT_TRUE(fs::is_regular_file(dir / "sounds/thunder_near.wav"));
     fs::remove_all(dir);
 }
 

@@ -1,6 +1,7 @@
 // quenvale_demo_synth: writes the demo installation of Quenvale (catalogue,
 // description files, sounds and pictures) into the folder given as the only
-// argument. Everything is generated from fixed seeds, so the same build
+// argument (further arguments, if any, name the only sound files to write,
+// for quick checks). Everything is generated from fixed seeds, so the same build
 // always writes the same bytes.
 #include <algorithm>
 #include <atomic>
@@ -10,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -71,8 +73,8 @@ void runJob(const fs::path& soundDir, Job& job) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s OUTPUT_FOLDER\n", argv[0]);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s OUTPUT_FOLDER [SOUND_FILE...]\n", argv[0]);
         return 2;
     }
     try {
@@ -80,15 +82,21 @@ int main(int argc, char** argv) {
         for (const char* sub : {"data", "sounds", "images"}) fs::create_directories(out / sub);
 
         const std::vector<AmbienceDef> ambiences = demoAmbiences();
+        std::set<std::string> only(argv + 2, argv + argc);
         std::string catalogue;
         std::vector<std::string> keys;
         std::vector<Job> jobs;
+        size_t soundCount = 0;
         for (const AmbienceDef& a : ambiences) {
             catalogue += a.displayName + ":" + a.key + ".txt\n";
             writeText(out / "data" / (a.key + ".txt"), description(a));
             keys.push_back(a.key);
-            for (const SoundDef& d : a.sounds) jobs.push_back({&d, 0x51a0 + int(jobs.size()), {}});
+            for (const SoundDef& d : a.sounds) {
+                const int serial = 0x51a0 + int(soundCount++);
+                if (only.empty() || only.erase(d.file)) jobs.push_back({&d, serial, {}});
+            }
         }
+        if (!only.empty()) throw std::runtime_error("no sound named " + *only.begin());
         writeText(out / "data" / "descriptor.lst", catalogue);
         writePictures(out.string(), keys);
 
