@@ -381,13 +381,13 @@ TEST_F(Voices, VoicesBeyondTheDevicesSourcesAreSilent)
     const auto firstSilent = std::find(sources.begin(), sources.end(), 0u);
     const auto given = firstSilent - sources.begin();
     ASSERT_NE(firstSilent, sources.end()) << "the device gave 300 sources; the limit is not exercised";
-    ASSERT_NE(firstSilent, sources.begin()) << "a stale error cost the first source";
+    ASSERT_NE(firstSilent, sources.begin()) << "no source at all";
     EXPECT_TRUE(std::all_of(firstSilent, sources.end(), [](ALuint s) { return s == 0; }));
     const std::set<ALuint> distinct(sources.begin(), firstSilent);
     EXPECT_EQ(distinct.size(), static_cast<std::size_t>(given));
     for (ALuint source : distinct)
         EXPECT_TRUE(alIsSource(source));
-    for (ALuint buffer : buffers)
+    for (ALuint buffer : buffers) // the stale error costs no name either
         EXPECT_TRUE(buffer != 0 && alIsBuffer(buffer));
 
     fillVoice(buffers.front(), sources.front(), path.c_str(), true);
