@@ -142,19 +142,20 @@ void SorellanWindow::buildLayout()
     row3->Add(masterSlider, 0, centred, 0);
     row3->Add(65, 1, 0, centred, 5);
 
-    wxBoxSizer* row4 = addRow(wxALL | wxALIGN_RIGHT, 0);
-    intensitySlider = makeSlider(ID_INTENSITY_SLIDER, wxPoint(176, 90), 100, "Intensity");
-    row4->Add(intensitySlider, 0, centred | wxFIXED_MINSIZE, 0);
-    intensityAutoBox = makeAutoBox(ID_INTENSITY_AUTO, wxPoint(329, 95));
-    row4->Add(intensityAutoBox, 0, centred, 0);
-    row4->Add(24, 1, 0, centred, 5);
-
-    wxBoxSizer* row5 = addRow(wxALL | wxALIGN_RIGHT, 0);
-    activitySlider = makeSlider(ID_ACTIVITY_SLIDER, wxPoint(176, 115), 50, "Activity");
-    row5->Add(activitySlider, 0, centred | wxFIXED_MINSIZE, 0);
-    activityAutoBox = makeAutoBox(ID_ACTIVITY_AUTO, wxPoint(329, 117));
-    row5->Add(activityAutoBox, 0, centred, 0);
-    row5->Add(24, 1, 0, centred, 5);
+    // A mix slider with its auto box, right-aligned like the rows above.
+    auto addMixRow = [&](wxWindowID sliderId, wxPoint sliderAt, int value, const char* tip,
+                         wxWindowID boxId, wxPoint boxAt, wxSlider*& slider, wxCheckBox*& box) {
+        wxBoxSizer* row = addRow(wxALL | wxALIGN_RIGHT, 0);
+        slider = makeSlider(sliderId, sliderAt, value, tip);
+        row->Add(slider, 0, centred | wxFIXED_MINSIZE, 0);
+        box = makeAutoBox(boxId, boxAt);
+        row->Add(box, 0, centred, 0);
+        row->Add(24, 1, 0, centred, 5);
+    };
+    addMixRow(ID_INTENSITY_SLIDER, wxPoint(176, 90), 100, "Intensity", ID_INTENSITY_AUTO, wxPoint(329, 95),
+              intensitySlider, intensityAutoBox);
+    addMixRow(ID_ACTIVITY_SLIDER, wxPoint(176, 115), 50, "Activity", ID_ACTIVITY_AUTO, wxPoint(329, 117),
+              activitySlider, activityAutoBox);
 
     auto makeButton = [this](wxWindowID buttonId, const wxBitmap& face, wxPoint at, const char* tip) {
         auto* button = new wxBitmapButton(this, buttonId, displayableBitmap(face), at, wxDefaultSize,

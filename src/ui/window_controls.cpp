@@ -40,32 +40,34 @@ void SorellanWindow::onMasterVolume(wxCommandEvent& event)
     event.Skip();
 }
 
-void SorellanWindow::onIntensityChanged(wxCommandEvent& event)
+namespace {
+// Gives every entry that a slider touches the gain of the mix formula at the
+// sliders' positions, ending its ramp; the other entries keep gain and ramp.
+template <class Touches>
+void remix(SorellanWindow& window, Touches touches)
 {
-    const float intensity = sliderValue(intensitySlider->GetValue());
-    const float activity = sliderValue(activitySlider->GetValue());
-    for (std::size_t i = 0; i < soundEntries.size(); ++i) {
+    const float intensity = sliderValue(window.intensitySlider->GetValue());
+    const float activity = sliderValue(window.activitySlider->GetValue());
+    for (std::size_t i = 0; i < soundEntries.size() && i < gainRamps.size(); ++i) {
         const SoundEntry& entry = soundEntries[i];
-        if (!entry.followsIntensity)
+        if (!touches(entry))
             continue;
         gainRamps[i].rampActive = false;
-        setVoiceGain(static_cast<int>(i), mixGain(true, intensity, entry.mixGroup, activity));
+        window.setVoiceGain(static_cast<int>(i),
+                            mixGain(entry.followsIntensity, intensity, entry.mixGroup, activity));
     }
+}
+}
+
+void SorellanWindow::onIntensityChanged(wxCommandEvent& event)
+{
+    remix(*this, [](const SoundEntry& entry) { return entry.followsIntensity; });
     event.Skip();
 }
 
 void SorellanWindow::onActivityChanged(wxCommandEvent& event)
 {
-    const float intensity = sliderValue(intensitySlider->GetValue());
-    const float activity = sliderValue(activitySlider->GetValue());
-    for (std::size_t i = 0; i < soundEntries.size(); ++i) {
-        const SoundEntry& entry = soundEntries[i];
-        if (entry.mixGroup != 1 && entry.mixGroup != 2)
-            continue;
-        gainRamps[i].rampActive = false;
-        setVoiceGain(static_cast<int>(i),
-                     mixGain(entry.followsIntensity, intensity, entry.mixGroup, activity));
-    }
+    remix(*this, [](const SoundEntry& entry) { return entry.mixGroup == 1 || entry.mixGroup == 2; });
     event.Skip();
 }
 
