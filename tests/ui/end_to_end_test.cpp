@@ -1,0 +1,429 @@
+// The built player, started as its users start it, driven by real pointer
+// input on the test display (xdotool, through the X server) and watched from
+// outside: where its window is, whether it is iconic, what is on screen,
+// whether the process is still there and how it ended.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <sstream>
+
+#include "support/jpeg_fixture.h"
+#include "support/temp_dir.h"
+#include "ui/e2e/x_session.h"
+
+using namespace e2e;
+
+namespace {
+
+const std::string title = "Quenvale 1.01";
+constexpr Point windowSize{402, 302};
+constexpr long normalState = 1, iconicState = 3;
+
+// A background of 8 x 8 blocks in two alternating reds and greens, so that a
+// picture drawn one pixel off its place shows at every block edge.
+Colour backgroundAt(int x, int y)
+{
+    return {(x / 8) % 2 ? 200 : 40, (y / 8) % 2 ? 180 : 70, 110};
+}
+
+std::string backgroundPicture()
+{
+    return encodeJpeg(windowSize.x, windowSize.y, [](int x, int y) {
+        const Colour c = backgroundAt(x, y);
+        return Rgb{static_cast<std::uint8_t>(c.r), static_cast<std::uint8_t>(c.g),
+                   static_cast<std::uint8_t>(c.b)};
+    });
+}
+
+// Points of the window that no control covers: the strip along the top and
+// the margin on the left.
+const Point bareBackground[] = {{0, 0}, {7, 7}, {8, 8}, {15, 0}, {16, 16}, {23, 24},
+                                {40, 100}, {47, 263}, {8, 296}, {250, 3}, {395, 23}, {401, 8}};
+
+class PlayerTest : public testing::Test {
+protected:
+    TempDir install;
+    XSession x;
+    Pointer pointer;
+    std::unique_ptr<ChildProcess> player;
+    XID window = 0;
+
+    void writeInstallation(bool withBackground = true)
+    {
+        install.write("data/descriptor.lst", "Forest:forest.txt\n");
+        install.write("data/forest.txt", "// no sounds\nimage=images/ulbrin.jpg\n");
+        if (withBackground)
+            install.write("images/ocean_image.jpg", backgroundPicture());
+        install.write("images/stopbutton.jpg", solidJpeg(32, 32, {200, 40, 40}));
+        install.write("images/playbutton.jpg", solidJpeg(32, 32, {40, 200, 40}));
+        install.write("images/ulbrin.jpg", solidJpeg(200, 106, {230, 230, 120}));
+    }
+
+    void startPlayer()
+    {
+        // HOME too: the player writes its configuration entry there.
+        player = std::make_unique<ChildProcess>(std::vector<std::string>{QUENVALE_PLAYER}, install.path(),
+                                                install.path() / "player.log",
+                                                std::vector<std::string>{"HOME=" + install.path().string()});
+        window = x.waitForWindow(player->pid(), title);
+        ASSERT_NE(window, 0u) << "no window titled " << title << "; the player said:\n" << log();
+    }
+
+    std::string log() const
+    {
+        std::ifstream in(install.path() / "player.log");
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    Point origin() { return x.origin(window); }
+    Point onScreen(Point client) { return origin() + client; }
+
+    // Waits until the window's top left corner is at `expected`.
+    void expectWindowAt(Point expected)
+    {
+        EXPECT_TRUE(eventually([&] { return origin() == expected; }))
+            << "window at " << describe(origin()) << ", expected at " << describe(expected);
+    }
+
+    // A left drag that the window follows: press at `start` (client), move the
+    // pointer through `travels` (each from the press point), checking after
+    // each that the window moved by exactly that much, then release.
+    void dragWindow(Point start, const std::vector<Point>& travels)
+    {
+        const Point before = origin();
+        const Point press = before + start;
+        ASSERT_TRUE(pointer.moveTo(press));
+        ASSERT_TRUE(pointer.press(1));
+        for (Point travel : travels) {
+            SCOPED_TRACE("travel " + describe(travel));
+            ASSERT_TRUE(pointer.moveTo(press + travel));
+            expectWindowAt(before + travel);
+        }
+        ASSERT_TRUE(pointer.release(1));
+    }
+
+    // Lets the player handle everything sent so far: a drag in the strip is
+    // only seen to move the window once every earlier event has been handled.
+    void settle(Point travel = {9, 7}) { dragWindow({120, 12}, {travel}); }
+
+    // Repaints the window's whole area and waits until the repaint is on
+    // screen: the cover is magenta, which neither the picture nor the
+    // window's own background is.
+    void repaint()
+    {
+        const Colour magenta{255, 0, 255};
+        x.coverAndUncover(origin(), windowSize, magenta);
+        EXPECT_TRUE(eventually([&] {
+            for (Point p : bareBackground)
+                if (near(x.pixel(onScreen(p)), magenta, 0))
+                    return false;
+            return true;
+        })) << "the window did not repaint";
+    }
+
+    std::size_t pictureFailures() const
+    {
+        const std::string text = log();
+        const std::string line = "Failed to load image from file \"./images/ocean_image.jpg\"";
+        std::size_t count = 0;
+        for (auto at = text.find(line); at != std::string::npos; at = text.find(line, at + 1))
+            ++count;
+        return count;
+    }
+
+    // Waits until every bare point shows `expected`, then reports any that do not.
+    void expectShown(const std::function<Colour(Point)>& expected)
+    {
+        const bool shown = eventually([&] {
+            for (Point p : bareBackground)
+                if (!near(x.pixel(onScreen(p)), expected(p)))
+                    return false;
+            return true;
+        });
+        if (shown)
+            return;
+        for (Point p : bareBackground) {
+            const Colour seen = x.pixel(onScreen(p));
+            EXPECT_TRUE(near(seen, expected(p)))
+                << "at " << describe(p) << ": " << describe(seen) << ", expected " << describe(expected(p));
+        }
+    }
+
+    void expectBackgroundDrawn()
+    {
+        expectShown([](Point p) { return backgroundAt(p.x, p.y); });
+    }
+
+    // Nothing of the picture anywhere: the window shows one colour of its
+    // own all over the bare background.
+    void expectBackgroundUnpainted()
+    {
+        const Colour first = x.pixel(onScreen(bareBackground[0]));
+        for (Point p : bareBackground) {
+            SCOPED_TRACE("at " + describe(p));
+            const Colour seen = x.pixel(onScreen(p));
+            EXPECT_FALSE(near(seen, backgroundAt(p.x, p.y), 20)) << describe(seen);
+            EXPECT_TRUE(near(seen, first, 0)) << describe(seen) << " vs " << describe(first);
+        }
+    }
+};
+
+// ---------------------------------------------------------------------------
+// Dragging the window by its top strip.
+
+class PlayerDrag : public PlayerTest {
+protected:
+    void SetUp() override
+    {
+        writeInstallation();
+        ASSERT_NO_FATAL_FAILURE(startPlayer());
+        ASSERT_FALSE(x.windowManagerRunning()) << "these cases run without a window manager";
+        ASSERT_EQ(x.size(window), windowSize);
+    }
+};
+
+TEST_F(PlayerDrag, AnyPressInTheStripMovesTheWindowByThePointersTravel)
+{
+    struct Case {
+        Point start;
+        std::vector<Point> travels;
+    };
+    const Case cases[] = {
+        {{20, 29}, {{1, 0}, {37, 23}, {-80, 51}, {5, -9}}},
+        {{0, 0}, {{-3, -4}, {60, 2}}},
+        {{200, 15}, {{0, 1}, {-120, -90}}},
+        {{401, 29}, {{17, 33}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("press at " + describe(c.start));
+        ASSERT_NO_FATAL_FAILURE(dragWindow(c.start, c.travels));
+        EXPECT_TRUE(player->running());
+    }
+}
+
+TEST_F(PlayerDrag, OtherPressesLeaveTheWindowWhereItIs)
+{
+    struct Case {
+        const char* what;
+        Point start;
+        int button;
+    };
+    const Case cases[] = {
+        {"left press just below the strip", {20, 30}, 1},
+        {"left press low on the background", {20, 280}, 1},
+        {"right press in the strip", {20, 5}, 3},
+        {"middle press in the strip", {20, 5}, 2},
+    };
+    const Point travel{60, 45};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Point before = origin();
+        ASSERT_TRUE(pointer.moveTo(before + c.start));
+        ASSERT_TRUE(pointer.press(c.button));
+        ASSERT_TRUE(pointer.moveTo(before + c.start + travel));
+        ASSERT_TRUE(pointer.release(c.button));
+        // A strip drag after it moves the window from where it was before.
+        const Point sentinel{-7, 5};
+        ASSERT_NO_FATAL_FAILURE(dragWindow({120, 12}, {sentinel}));
+        EXPECT_EQ(origin(), before + sentinel);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The close and minimise spots, with a window manager (openbox) that honours
+// an iconify request. The window asks for no decorations, so the client area
+// stays where the player put it.
+
+enum class Outcome { Closes, Iconises, Nothing };
+
+struct SpotCase {
+    const char* name;
+    Point press;
+    std::vector<Point> travels;  // pointer moves from the press, each a drag step
+    Point releaseAt;             // client point of the release when nothing drags
+    Outcome outcome;
+};
+
+class PlayerSpots : public PlayerTest, public testing::WithParamInterface<SpotCase> {
+protected:
+    std::unique_ptr<ChildProcess> windowManager;
+
+    void SetUp() override
+    {
+        writeInstallation();
+        x.forgetWindowManager();
+        windowManager = std::make_unique<ChildProcess>(
+            std::vector<std::string>{"/usr/bin/openbox", "--sm-disable"}, install.path(),
+            install.path() / "openbox.log",
+            std::vector<std::string>{"HOME=" + install.path().string(),
+                                     "XDG_CONFIG_HOME=" + (install.path() / "config").string()});
+        ASSERT_TRUE(eventually([&] { return x.windowManagerRunning(); })) << "openbox did not start";
+        ASSERT_NO_FATAL_FAILURE(startPlayer());
+        ASSERT_TRUE(eventually([&] { return x.wmState(window) == normalState; }));
+    }
+
+    void TearDown() override
+    {
+        player.reset();
+        if (windowManager)
+            windowManager->stop();
+        x.forgetWindowManager();
+    }
+
+    void expectExitedCleanly()
+    {
+        const std::optional<int> status = player->waitForExit();
+        ASSERT_TRUE(status) << "the player is still running";
+        EXPECT_TRUE(WIFEXITED(*status)) << "wait status " << *status;
+        EXPECT_EQ(WEXITSTATUS(*status), 0);
+    }
+};
+
+TEST_P(PlayerSpots, ReleaseOverASpot)
+{
+    const SpotCase& c = GetParam();
+    const bool drags = c.press.y < 30;
+    const Point before = origin();
+    ASSERT_TRUE(pointer.moveTo(before + c.press));
+    ASSERT_TRUE(pointer.press(1));
+    for (Point travel : c.travels) {
+        ASSERT_TRUE(pointer.moveTo(before + c.press + travel));
+        if (drags) {
+            expectWindowAt(before + travel);
+        }
+    }
+    if (!drags) {
+        ASSERT_TRUE(pointer.moveTo(before + c.releaseAt));
+    }
+    ASSERT_TRUE(pointer.release(1));
+
+    switch (c.outcome) {
+    case Outcome::Closes:
+        expectExitedCleanly();
+        EXPECT_TRUE(x.viewableWindowsOf(player->pid()).empty());
+        break;
+    case Outcome::Iconises:
+        EXPECT_TRUE(eventually([&] { return x.wmState(window) == iconicState; }))
+            << "WM_STATE " << x.wmState(window).value_or(-1);
+        EXPECT_FALSE(x.viewable(window));
+        EXPECT_TRUE(player->running());
+        // Mapped again, the window comes back and still answers the pointer.
+        ASSERT_TRUE(xdotool("windowmap " + std::to_string(window)));
+        ASSERT_TRUE(eventually([&] { return x.wmState(window) == normalState && x.viewable(window); }));
+        ASSERT_TRUE(pointer.click(onScreen({386, 6})));
+        expectExitedCleanly();
+        break;
+    case Outcome::Nothing:
+        ASSERT_NO_FATAL_FAILURE(settle());
+        EXPECT_TRUE(player->running());
+        EXPECT_EQ(x.wmState(window), normalState);
+        EXPECT_TRUE(x.viewable(window));
+        break;
+    }
+}
+
+const SpotCase spotCases[] = {
+    {"Close", {386, 6}, {}, {}, Outcome::Closes},
+    {"CloseInnerCorner", {383, 3}, {}, {}, Outcome::Closes},
+    {"CloseOtherInnerCorner", {389, 9}, {}, {}, Outcome::Closes},
+    {"Minimise", {375, 6}, {}, {}, Outcome::Iconises},
+    {"MinimiseInnerCorner", {371, 3}, {}, {}, Outcome::Iconises},
+    {"MinimiseOtherInnerCorner", {378, 9}, {}, {}, Outcome::Iconises},
+    {"BetweenTheSpots", {380, 6}, {}, {}, Outcome::Nothing},
+    {"LeftOfMinimise", {370, 6}, {}, {}, Outcome::Nothing},
+    {"RightOfClose", {390, 6}, {}, {}, Outcome::Nothing},
+    {"AboveClose", {386, 2}, {}, {}, Outcome::Nothing},
+    {"BelowClose", {386, 10}, {}, {}, Outcome::Nothing},
+    {"BelowMinimise", {375, 10}, {}, {}, Outcome::Nothing},
+    // A drag that starts on a spot carries the spot along and ends on it.
+    {"DragFromCloseThenRelease", {386, 6}, {{-40, 30}, {-90, 55}}, {}, Outcome::Closes},
+    {"DragFromMinimiseThenRelease", {375, 6}, {{30, 40}}, {}, Outcome::Iconises},
+    // Only where the button comes up counts.
+    {"PressElsewhereReleaseOnClose", {20, 100}, {{50, 10}}, {386, 6}, Outcome::Closes},
+    {"PressElsewhereReleaseOnMinimise", {20, 100}, {}, {375, 6}, Outcome::Iconises},
+    {"PressBelowCloseReleaseElsewhere", {386, 40}, {}, {20, 100}, Outcome::Nothing},
+};
+
+void PrintTo(const SpotCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Player, PlayerSpots, testing::ValuesIn(spotCases),
+                         [](const testing::TestParamInfo<SpotCase>& info) { return info.param.name; });
+
+// ---------------------------------------------------------------------------
+// The background picture.
+
+class PlayerBackground : public PlayerTest {};
+
+TEST_F(PlayerBackground, BackgroundIsDrawnOpaqueAtTheTopLeftCorner)
+{
+    writeInstallation();
+    ASSERT_NO_FATAL_FAILURE(startPlayer());
+    repaint();
+    expectBackgroundDrawn();
+    EXPECT_EQ(pictureFailures(), 0u) << log();
+}
+
+TEST_F(PlayerBackground, WithoutABackgroundPictureTheWindowStaysUnpaintedAndThePlayerRuns)
+{
+    struct Case {
+        const char* what;
+        std::optional<std::string> bytes;
+    };
+    const Case cases[] = {
+        {"no picture file", std::nullopt},
+        {"a file that is no JPEG", std::string("GIF89a not a picture at all")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeInstallation(false);
+        if (c.bytes)
+            install.write("images/ocean_image.jpg", *c.bytes);
+        ASSERT_NO_FATAL_FAILURE(startPlayer());
+        const std::size_t failuresBefore = pictureFailures();
+        repaint();
+        EXPECT_TRUE(eventually([&] { return pictureFailures() > failuresBefore; })) << log();
+        expectBackgroundUnpainted();
+        ASSERT_NO_FATAL_FAILURE(settle());
+        EXPECT_TRUE(player->running());
+        player.reset();
+        std::filesystem::remove(install.path() / "images/ocean_image.jpg");
+    }
+}
+
+TEST_F(PlayerBackground, EveryPaintReadsThePictureAnew)
+{
+    writeInstallation();
+    ASSERT_NO_FATAL_FAILURE(startPlayer());
+    repaint();
+    expectBackgroundDrawn();
+
+    // Another picture in its place shows at the next paint.
+    const Colour other{30, 30, 220};
+    install.write("images/ocean_image.jpg", solidJpeg(windowSize.x, windowSize.y, {30, 30, 220}));
+    repaint();
+    expectShown([&](Point) { return other; });
+
+    // Gone: the next paint draws nothing, says so, and the player goes on.
+    std::filesystem::remove(install.path() / "images/ocean_image.jpg");
+    const std::size_t failuresBefore = pictureFailures();
+    repaint();
+    EXPECT_TRUE(eventually([&] { return pictureFailures() > failuresBefore; })) << log();
+    expectBackgroundUnpainted();
+    EXPECT_TRUE(player->running());
+
+    // Back: drawn again.
+    install.write("images/ocean_image.jpg", backgroundPicture());
+    repaint();
+    expectBackgroundDrawn();
+}
+
+} // namespace
