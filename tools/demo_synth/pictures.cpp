@@ -21,13 +21,14 @@ constexpr int kTitleStripH = 30;
 constexpr int kTitleTextX = 10, kTitleTextScale = 2;
 constexpr int kCloseX0 = 383, kCloseX1 = 389, kCloseY0 = 3, kCloseY1 = 9;
 constexpr int kMinimiseX0 = 371, kMinimiseX1 = 378, kMinimiseY0 = 3, kMinimiseY1 = 9;
-constexpr int kSliderX0 = 176, kSliderX1 = 326;
-constexpr int kMasterSliderY = 72, kIntensitySliderY = 98, kActivitySliderY = 123;
-constexpr int kLabelGap = 8, kLabelScale = 2;  // labels end kLabelGap left of kSliderX0
-constexpr int kChooserX = 174, kChooserY = 42, kChooserW = 150;
-constexpr int kStopX = 51, kStopY = 177, kPlayX = 309, kPlayY = 177, kButtonSize = 40;
-constexpr int kPictureX = 99, kPictureY = 143, kPictureW = 200, kPictureH = 106;
-constexpr int kStatusX = 75, kStatusY = 254, kStatusW = 250, kStatusH = 16;
+// Where GTK places the controls (measured on a screenshot of the window).
+constexpr int kMasterSliderX0 = 177, kMixSliderX0 = 164, kSliderW = 150;
+constexpr int kMasterSliderY = 83, kIntensitySliderY = 107, kActivitySliderY = 131;
+constexpr int kLabelGap = 6, kLabelScale = 2;  // labels end kLabelGap left of their slider
+constexpr int kChooserX = 177, kChooserY = 41, kChooserW = 150;
+constexpr int kStopX = 51, kStopY = 180, kPlayX = 307, kPlayY = 180, kButtonSize = 40;
+constexpr int kPictureX = 101, kPictureY = 148, kPictureW = 200, kPictureH = 106;
+constexpr int kStatusX = 76, kStatusY = 259, kStatusW = 250, kStatusH = 19;
 
 namespace {
 
@@ -316,16 +317,20 @@ Canvas background() {
     c.rect(kMinimiseX0, kMinimiseY1 - 1.5, kMinimiseX1 + 1, kMinimiseY1 + 0.5, mark);
 
     // Panel behind the controls, labels left of the sliders.
-    c.roundRect(40, kChooserY - 8, kSliderX1 + 36, kActivitySliderY + 16, 8, hex(0x04101a), 0.35);
-    const std::pair<const char*, int> labels[] = {
-        {"Volume", kMasterSliderY}, {"Intensity", kIntensitySliderY}, {"Activity", kActivitySliderY}};
-    for (const auto& l : labels) {
-        int x = kSliderX0 - kLabelGap - textWidth(l.first, kLabelScale);
-        c.label(x, l.second - 7 * kLabelScale / 2, l.first, kLabelScale, hex(0xcfe6ee));
-        c.roundRect(kSliderX0, l.second - 2, kSliderX1, l.second + 2, 2, hex(0x02080d), 0.35);
+    c.roundRect(40, kChooserY - 8, kChooserX + kChooserW + 50, kActivitySliderY + 16, 8, hex(0x04101a), 0.35);
+    struct SliderLabel {
+        const char* text;
+        int sliderX0;
+        int y;
+    };
+    const SliderLabel labels[] = {{"Volume", kMasterSliderX0, kMasterSliderY},
+                                  {"Intensity", kMixSliderX0, kIntensitySliderY},
+                                  {"Activity", kMixSliderX0, kActivitySliderY}};
+    for (const SliderLabel& l : labels) {
+        int x = l.sliderX0 - kLabelGap - textWidth(l.text, kLabelScale);
+        c.label(x, l.y - 7 * kLabelScale / 2, l.text, kLabelScale, hex(0xcfe6ee));
+        c.roundRect(l.sliderX0, l.y - 2, l.sliderX0 + kSliderW, l.y + 2, 2, hex(0x02080d), 0.35);
     }
-    (void)kChooserX;
-    (void)kChooserW;
 
     // Frame round the ambience picture and the status line.
     c.roundRect(kPictureX - 4, kPictureY - 4, kPictureX + kPictureW + 4, kPictureY + kPictureH + 4, 5,
