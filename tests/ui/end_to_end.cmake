@@ -13,3 +13,9 @@ target_link_libraries(end_to_end_test PRIVATE quenvale_e2e_support quenvale_test
 target_compile_definitions(end_to_end_test PRIVATE QUENVALE_PLAYER="$<TARGET_FILE:quenvale>")
 add_dependencies(end_to_end_test quenvale)
 quenvale_gui_test(end_to_end_test)
+
+# The main window inside the test program, driven by wxUIActionSimulator.
+add_executable(window_input_test ${CMAKE_CURRENT_LIST_DIR}/e2e/window_input_test.cpp)
+target_link_libraries(window_input_test PRIVATE quenvale_ui quenvale_test_support quenvale_gui_test_main
+  PkgConfig::GTK3 PkgConfig::OPENAL)
+quenvale_gui_test(window_input_test)
