@@ -1,0 +1,142 @@
+// Long runs: many reloads leave nothing behind, and the scheduler keeps its
+// timing when the tick counter wraps.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <limits>
+#include <string>
+
+#include "robustness_fixture.h"
+#include "support/ogg_fixture.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define QUENVALE_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QUENVALE_UNDER_ASAN 1
+#endif
+#endif
+
+namespace {
+
+// The process's resident memory in KiB, from /proc/self/status.
+long residentKiB()
+{
+    std::ifstream status("/proc/self/status");
+    std::string key;
+    while (status >> key) {
+        if (key == "VmRSS:") {
+            long kib = -1;
+            status >> kib;
+            return kib;
+        }
+        status.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+    }
+    return -1;
+}
+
+class LongRun : public RobustnessTest {};
+
+TEST_F(LongRun, ReloadsLeaveAudioObjectsAndMemoryFlat)
+{
+    writeSound("sounds/a.wav", 0.3);
+    writeSound("sounds/b.wav", 0.2);
+    install.write("sounds/c.ogg", fixture::oggVorbisTones(2, 22050, 6000));
+    install.write("images/p.jpg", solidJpeg(200, 106, {30, 90, 30}));
+    writeAmbiences({{"a.txt", "image=images/p.jpg\n"
+                              "sounds/a.wav:true:0:false:true\nsounds/b.wav:false:1:true:false\n"
+                              "sounds/c.ogg:false:2:false:true\nsounds/c.ogg:true:0:true:false\n"
+                              "sounds/missing.wav:false:0:false:true\n"},
+                    {"b.txt", "sounds/c.ogg:false:0:false:true\nsounds/a.wav:false:2:true:false\n"}});
+    openQuietWindow();
+    window->intensityAuto = window->activityAuto = true;
+
+    // One reload: choose an ambience, play a little of it, stop and play.
+    auto reload = [this](int n) {
+        chooseQuietly(n % 2);
+        tick(20);
+        stop();
+        play();
+    };
+    for (int n = 0; n < 20; ++n)
+        reload(n);
+    const auto objectsAfterWarmUp = liveAudioObjects();
+    const long rssAfterWarmUp = residentKiB();
+    ASSERT_GT(rssAfterWarmUp, 0);
+
+    for (int n = 20; n < 200; ++n)
+        reload(n);
+    EXPECT_EQ(liveAudioObjects(), objectsAfterWarmUp);
+    EXPECT_EQ(liveAudioObjects(), std::make_pair(2, 2));
+    const long rssAtEnd = residentKiB();
+    std::printf("resident memory after 20 reloads: %ld KiB, after 200: %ld KiB (%+ld KiB)\n",
+                rssAfterWarmUp, rssAtEnd, rssAtEnd - rssAfterWarmUp);
+#ifndef QUENVALE_UNDER_ASAN
+    EXPECT_LT(rssAtEnd - rssAfterWarmUp, 8 * 1024) << "memory grows with every reload";
+#endif
+    expectAlive();
+}
+
+TEST_F(LongRun, SchedulerKeepsTimeAcrossTheTickWrap)
+{
+    writeSound("sounds/shot.wav", 0.5);
+    writeAmbiences({{"a.txt", "sounds/shot.wav:false:0:true:false\n"}});
+    openQuietWindow();
+
+    struct Timer {
+        const char* name;
+        bool SorellanWindow::*armed;
+        std::uint32_t SorellanWindow::*last;
+        std::uint32_t SorellanWindow::*interval;
+    };
+    const Timer timers[] = {
+        {"one-shot retrigger", &SorellanWindow::oneShotsArmed, &SorellanWindow::lastOneShotTick,
+         &SorellanWindow::oneShotInterval},
+        {"intensity drift", &SorellanWindow::intensityAuto, &SorellanWindow::lastIntensityDriftTick,
+         &SorellanWindow::intensityDriftInterval},
+        {"activity drift", &SorellanWindow::activityAuto, &SorellanWindow::lastActivityDriftTick,
+         &SorellanWindow::activityDriftInterval},
+    };
+    constexpr std::uint32_t top = std::numeric_limits<std::uint32_t>::max();
+    // Where the last event was, relative to the wrap: the wait crosses it
+    // early, in the middle, late, or starts exactly on it.
+    const std::uint32_t starts[] = {top - 2, top - 50, top - 98, top, 0};
+
+    for (const Timer& timer : timers) {
+        for (std::uint32_t start : starts) {
+            SCOPED_TRACE(std::string(timer.name) + " from " + std::to_string(start));
+            chooseQuietly(0);
+            stop();
+            alSourceStop(window->sources[0]);
+            window->playing = true;
+            window->oneShotsArmed = window->intensityAuto = window->activityAuto = false;
+            window->*timer.armed = true;
+            window->*timer.last = start;
+            window->*timer.interval = 100;
+            window->tickCount = start;
+
+            // Two events in a row: the one set up here, then the one after
+            // the wait the scheduler drew itself.
+            for (int event = 0; event < 2; ++event) {
+                const std::uint32_t last = window->*timer.last;
+                const std::uint32_t interval = window->*timer.interval;
+                std::uint32_t waited = 0;
+                while (window->*timer.last == last && waited <= interval) {
+                    if (timer.armed == &SorellanWindow::oneShotsArmed)
+                        alSourceStop(window->sources[0]);
+                    tick();
+                    ++waited;
+                }
+                EXPECT_EQ(waited, interval) << "event " << event;
+                EXPECT_EQ(window->*timer.last, static_cast<std::uint32_t>(last + interval));
+                EXPECT_EQ(window->tickCount, static_cast<std::uint32_t>(last + interval));
+                if (timer.armed == &SorellanWindow::oneShotsArmed) {
+                    EXPECT_EQ(sourceState(0), AL_PLAYING) << "the one-shot plays when due";
+                }
+            }
+        }
+    }
+    expectAlive();
+}
+
+} // namespace
