@@ -1,0 +1,98 @@
+// The floor of playing an ambience: the least an OpenAL program does to play
+// the same sounds at the same gains. Decodes every sound of a description file
+// with libvorbisfile (WAV through ALUT), plays them all looping at gain 1, and
+// reports the CPU it used over SECONDS of playing.
+//
+//   quenvale_bench_floor_openal SECONDS DESCRIPTION_FILE     (in the installation's folder)
+#include <AL/al.h>
+#include <AL/alut.h>
+#include <vorbis/vorbisfile.h>
+
+#include <cctype>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <sys/resource.h>
+
+namespace {
+
+double cpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    auto tv = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6; };
+    return tv(usage.ru_utime) + tv(usage.ru_stime);
+}
+
+ALuint loadOgg(const std::string& path)
+{
+    OggVorbis_File vf;
+    if (ov_fopen(path.c_str(), &vf) != 0)
+        return 0;
+    const vorbis_info* info = ov_info(&vf, -1);
+    std::vector<char> pcm;
+    char chunk[65536];
+    int link = 0;
+    long got;
+    while ((got = ov_read(&vf, chunk, sizeof chunk, 0, 2, 1, &link)) > 0)
+        pcm.insert(pcm.end(), chunk, chunk + got);
+    ALuint buffer = 0;
+    alGenBuffers(1, &buffer);
+    alBufferData(buffer, info->channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16, pcm.data(),
+                 static_cast<ALsizei>(pcm.size()), static_cast<ALsizei>(info->rate));
+    ov_clear(&vf);
+    return buffer;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: %s SECONDS DESCRIPTION_FILE\n", argv[0]);
+        return 2;
+    }
+    const int length = std::atoi(argv[1]);
+    if (!alutInit(nullptr, nullptr)) {
+        std::fprintf(stderr, "no audio device\n");
+        return 1;
+    }
+    std::ifstream description(argv[2]);
+    std::string line;
+    std::vector<ALuint> sources;
+    while (std::getline(description, line)) {
+        std::string head = line.substr(0, 6);
+        for (char& c : head)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (line.compare(0, 2, "//") == 0 || head == "image=")
+            continue;
+        const std::string path = line.substr(0, line.find(':'));
+        if (path.size() < 4)
+            continue;
+        const std::string type = path.substr(path.size() - 3);
+        const ALuint buffer = type == "wav" || type == "WAV" ? alutCreateBufferFromFile(path.c_str()) : loadOgg(path);
+        ALuint source = 0;
+        alGenSources(1, &source);
+        alSourcei(source, AL_BUFFER, static_cast<ALint>(buffer));
+        alSourcei(source, AL_LOOPING, AL_TRUE);
+        alSourcef(source, AL_GAIN, 1.0f);
+        sources.push_back(source);
+    }
+    for (ALuint source : sources)
+        alSourcePlay(source);
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+
+    const double cpu = cpuSeconds();
+    const auto wall = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(std::chrono::seconds(length));
+    std::printf("cpu_seconds %.6f\nwall_seconds %.6f\nvoices %zu\n", cpuSeconds() - cpu,
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - wall).count(), sources.size());
+    std::fflush(stdout);
+    alutExit();
+    return 0;
+}

@@ -1,0 +1,184 @@
+// Writes the benchmark installation: a large ambience of twelve one-minute
+// stereo 44.1 kHz Ogg Vorbis sounds, a 64-voice ambience of one short sound,
+// the catalogue naming both, and the pictures copied from another
+// installation when one is given. The same bytes on every run.
+//
+//   quenvale_bench_inputs OUT_DIR [PICTURES_FROM_DIR]
+#include <vorbis/vorbisenc.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int largeCount = 12;
+constexpr long largeRate = 44100;
+constexpr long largeSeconds = 60;
+constexpr int voiceCount = 64;
+
+// A deterministic sound: a few drifting partials under band-limited noise,
+// slowly swelling, so the encoder has to spend bits on every block.
+std::vector<float> texture(int index, int channels, long rate, long frames)
+{
+    const double pi = 3.14159265358979323846;
+    std::vector<float> out(static_cast<std::size_t>(frames * channels));
+    std::uint32_t noise = 0x9e3779b9u * static_cast<std::uint32_t>(index + 1);
+    double low[2] = {0.0, 0.0};
+    double phase[3] = {0.0, 0.0, 0.0};
+    const double base = 110.0 * (1.0 + 0.13 * index);
+    for (long f = 0; f < frames; ++f) {
+        const double t = static_cast<double>(f) / static_cast<double>(rate);
+        const double swell = 0.6 + 0.4 * std::sin(2.0 * pi * t / (7.0 + index));
+        double tone = 0.0;
+        for (int p = 0; p < 3; ++p) {
+            const double hz = base * (p + 1) * (1.0 + 0.01 * std::sin(2.0 * pi * t / (3.0 + p)));
+            phase[p] += 2.0 * pi * hz / static_cast<double>(rate);
+            tone += std::sin(phase[p]) / (p + 1);
+        }
+        for (int c = 0; c < channels; ++c) {
+            noise = noise * 1664525u + 1013904223u;
+            const double white = static_cast<double>(noise >> 8) / 16777216.0 - 0.5;
+            low[c] += 0.08 * (white - low[c]);
+            out[static_cast<std::size_t>(f * channels + c)] =
+                static_cast<float>(swell * (0.18 * tone + 1.2 * low[c]) + 0.02 * white);
+        }
+    }
+    return out;
+}
+
+std::string encode(const std::vector<float>& samples, int channels, long rate, int serial)
+{
+    vorbis_info info;
+    vorbis_info_init(&info);
+    if (vorbis_encode_init_vbr(&info, channels, rate, 0.4f) != 0)
+        throw std::runtime_error("libvorbisenc refuses the format");
+    vorbis_comment comment;
+    vorbis_comment_init(&comment);
+    vorbis_dsp_state dsp;
+    vorbis_analysis_init(&dsp, &info);
+    vorbis_block block;
+    vorbis_block_init(&dsp, &block);
+    ogg_stream_state stream;
+    ogg_stream_init(&stream, serial);
+
+    std::string bytes;
+    auto append = [&bytes](const ogg_page& page) {
+        bytes.append(reinterpret_cast<const char*>(page.header), static_cast<std::size_t>(page.header_len));
+        bytes.append(reinterpret_cast<const char*>(page.body), static_cast<std::size_t>(page.body_len));
+    };
+    ogg_packet id, comments, codebooks;
+    vorbis_analysis_headerout(&dsp, &comment, &id, &comments, &codebooks);
+    ogg_stream_packetin(&stream, &id);
+    ogg_stream_packetin(&stream, &comments);
+    ogg_stream_packetin(&stream, &codebooks);
+    ogg_page page;
+    while (ogg_stream_flush(&stream, &page) != 0)
+        append(page);
+
+    auto drain = [&] {
+        ogg_packet packet;
+        while (vorbis_analysis_blockout(&dsp, &block) == 1) {
+            vorbis_analysis(&block, nullptr);
+            vorbis_bitrate_addblock(&block);
+            while (vorbis_bitrate_flushpacket(&dsp, &packet) == 1) {
+                ogg_stream_packetin(&stream, &packet);
+                while (ogg_stream_pageout(&stream, &page) != 0)
+                    append(page);
+            }
+        }
+    };
+    const long frames = static_cast<long>(samples.size()) / channels;
+    for (long start = 0; start < frames; start += 1024) {
+        const long count = std::min(1024L, frames - start);
+        float** planes = vorbis_analysis_buffer(&dsp, static_cast<int>(count));
+        for (long f = 0; f < count; ++f)
+            for (int c = 0; c < channels; ++c)
+                planes[c][f] = samples[static_cast<std::size_t>((start + f) * channels + c)];
+        vorbis_analysis_wrote(&dsp, static_cast<int>(count));
+        drain();
+    }
+    vorbis_analysis_wrote(&dsp, 0);
+    drain();
+    while (ogg_stream_flush(&stream, &page) != 0)
+        append(page);
+
+    ogg_stream_clear(&stream);
+    vorbis_block_clear(&block);
+    vorbis_dsp_clear(&dsp);
+    vorbis_comment_clear(&comment);
+    vorbis_info_clear(&info);
+    return bytes;
+}
+
+void writeFile(const fs::path& path, const std::string& bytes)
+{
+    fs::create_directories(path.parent_path());
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out)
+        throw std::runtime_error("cannot write " + path.string());
+}
+
+std::string largeName(int i)
+{
+    char name[32];
+    std::snprintf(name, sizeof name, "sounds/large_%02d.ogg", i);
+    return name;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s OUT_DIR [PICTURES_FROM_DIR]\n", argv[0]);
+        return 2;
+    }
+    const fs::path out = argv[1];
+    try {
+        std::atomic<int> next{0};
+        auto work = [&] {
+            for (int i; (i = next++) < largeCount;) {
+                const long frames = largeRate * largeSeconds;
+                writeFile(out / largeName(i), encode(texture(i, 2, largeRate, frames), 2, largeRate, 100 + i));
+            }
+        };
+        std::thread helper(work);
+        work();
+        helper.join();
+        writeFile(out / "sounds/voice.ogg", encode(texture(99, 1, 22050, 22050), 1, 22050, 99));
+
+        std::string large = "// Twelve one-minute stereo sounds, all in mix group 0.\n";
+        for (int i = 0; i < largeCount; ++i)
+            large += largeName(i) + ":true:0:false:true\n";
+        writeFile(out / "data/large.txt", large);
+
+        std::string voices = "// One short sound on 64 voices, spread over the three mix groups.\n";
+        for (int i = 0; i < voiceCount; ++i)
+            voices += "sounds/voice.ogg:true:" + std::to_string(i % 3) + ":false:true\n";
+        writeFile(out / "data/voices.txt", voices);
+        writeFile(out / "data/descriptor.lst", "Large:large.txt\nVoices:voices.txt\n");
+
+        if (argc > 2 && fs::is_directory(fs::path(argv[2]) / "images")) {
+            fs::create_directories(out / "images");
+            for (const auto& entry : fs::directory_iterator(fs::path(argv[2]) / "images"))
+                fs::copy_file(entry.path(), out / "images" / entry.path().filename(),
+                              fs::copy_options::overwrite_existing);
+        }
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "quenvale_bench_inputs: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}

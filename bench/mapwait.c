@@ -1,0 +1,82 @@
+/* Starts a program and reports how long it took until it mapped a top-level
+ * window of at least 300 x 200 on the display, then ends it.
+ *
+ *   quenvale_bench_mapwait TIMEOUT_SECONDS PROGRAM [ARGS...]
+ * prints "map_seconds S"; exits 1 when nothing was mapped in time. */
+#define _POSIX_C_SOURCE 200809L
+#include <X11/Xlib.h>
+
+#include <signal.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <sys/select.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+static double now(void)
+{
+    struct timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return (double)t.tv_sec + (double)t.tv_nsec * 1e-9;
+}
+
+int main(int argc, char** argv)
+{
+    if (argc < 3) {
+        fprintf(stderr, "usage: %s TIMEOUT_SECONDS PROGRAM [ARGS...]\n", argv[0]);
+        return 2;
+    }
+    const double timeout = atof(argv[1]);
+    Display* display = XOpenDisplay(NULL);
+    if (!display) {
+        fprintf(stderr, "cannot open the display\n");
+        return 2;
+    }
+    const Window root = DefaultRootWindow(display);
+    XSelectInput(display, root, SubstructureNotifyMask);
+    XSync(display, False);
+
+    const double start = now();
+    const pid_t child = fork();
+    if (child == 0) {
+        close(ConnectionNumber(display));
+        execvp(argv[2], argv + 2);
+        _exit(127);
+    }
+    int found = 0;
+    double mapped = 0.0;
+    const int fd = ConnectionNumber(display);
+    while (!found && now() - start < timeout) {
+        while (XPending(display)) {
+            XEvent event;
+            XNextEvent(display, &event);
+            if (event.type != MapNotify || event.xmap.override_redirect)
+                continue;
+            XWindowAttributes attributes;
+            if (XGetWindowAttributes(display, event.xmap.window, &attributes) &&
+                attributes.width >= 300 && attributes.height >= 200) {
+                mapped = now();
+                found = 1;
+                break;
+            }
+        }
+        if (found)
+            break;
+        fd_set readable;
+        FD_ZERO(&readable);
+        FD_SET(fd, &readable);
+        struct timeval wait = {0, 20000};
+        select(fd + 1, &readable, NULL, NULL, &wait);
+    }
+    kill(child, SIGTERM);
+    int status = 0;
+    waitpid(child, &status, 0);
+    XCloseDisplay(display);
+    if (!found) {
+        fprintf(stderr, "no window mapped within %.0f s\n", timeout);
+        return 1;
+    }
+    printf("map_seconds %.6f\n", mapped - start);
+    return 0;
+}
