@@ -38,7 +38,7 @@ awk -v src="$source_root/src/" '
     record = record line "\n"
     if (line ~ /definitely lost in loss record/ || line ~ /^(Invalid (read|write|free)|Mismatched free|Conditional jump|Use of uninitialised|Syscall param|Source and destination overlap)/)
       kind = line
-    if (kind != "" && culprit == "" && line ~ /^ *(at|by) 0x/ && line !~ /vg_replace_|\/usr\/include\//)
+    if (kind != "" && culprit == "" && line ~ /^ *(at|by) 0x/ && line !~ /vg_replace_|vgpreload_|\/usr\/include\//)
       culprit = line
   }
   END {
