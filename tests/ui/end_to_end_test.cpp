@@ -250,7 +250,7 @@ struct SpotCase {
     Outcome outcome;
 };
 
-class PlayerSpots : public PlayerTest, public testing::WithParamInterface<SpotCase> {
+class PlayerUnderWindowManager : public PlayerTest {
 protected:
     std::unique_ptr<ChildProcess> windowManager;
 
@@ -284,6 +284,8 @@ protected:
         EXPECT_EQ(WEXITSTATUS(*status), 0);
     }
 };
+
+class PlayerSpots : public PlayerUnderWindowManager, public testing::WithParamInterface<SpotCase> {};
 
 TEST_P(PlayerSpots, ReleaseOverASpot)
 {
@@ -336,6 +338,8 @@ const SpotCase spotCases[] = {
     {"MinimiseInnerCorner", {371, 3}, {}, {}, Outcome::Iconises},
     {"MinimiseOtherInnerCorner", {378, 9}, {}, {}, Outcome::Iconises},
     {"BetweenTheSpots", {380, 6}, {}, {}, Outcome::Nothing},
+    {"JustRightOfMinimise", {379, 6}, {}, {}, Outcome::Nothing},
+    {"JustLeftOfClose", {382, 6}, {}, {}, Outcome::Nothing},
     {"LeftOfMinimise", {370, 6}, {}, {}, Outcome::Nothing},
     {"RightOfClose", {390, 6}, {}, {}, Outcome::Nothing},
     {"AboveClose", {386, 2}, {}, {}, Outcome::Nothing},
@@ -357,6 +361,33 @@ void PrintTo(const SpotCase& c, std::ostream* out)
 
 INSTANTIATE_TEST_SUITE_P(Player, PlayerSpots, testing::ValuesIn(spotCases),
                          [](const testing::TestParamInfo<SpotCase>& info) { return info.param.name; });
+
+// The window iconised under a drag: the pointer grab goes with it, the drag
+// ends there, and no complaint of the library pops up.
+TEST_F(PlayerUnderWindowManager, LosingThePointerInTheMiddleOfADragEndsIt)
+{
+    const Point before = origin();
+    const Point press = before + Point{20, 5};
+    ASSERT_TRUE(pointer.moveTo(press));
+    ASSERT_TRUE(pointer.press(1));
+    ASSERT_TRUE(pointer.moveTo(press + Point{10, 10}));
+    expectWindowAt(before + Point{10, 10});
+
+    ASSERT_TRUE(xdotool("windowminimize " + std::to_string(window)));
+    ASSERT_TRUE(eventually([&] { return x.wmState(window) == iconicState; }));
+    ASSERT_TRUE(xdotool("windowmap " + std::to_string(window)));
+    ASSERT_TRUE(eventually([&] { return x.wmState(window) == normalState && x.viewable(window); }));
+    const Point after = origin();
+
+    // The button is still down: moving over the window no longer drags it.
+    ASSERT_TRUE(pointer.moveTo(after + Point{60, 15}));
+    ASSERT_TRUE(pointer.moveTo(after + Point{90, 20}));
+    ASSERT_TRUE(pointer.release(1));
+    ASSERT_NO_FATAL_FAILURE(settle({-13, 8}));
+    EXPECT_EQ(origin(), (after + Point{-13, 8}));
+    EXPECT_TRUE(player->running());
+    EXPECT_EQ(x.viewableWindowsOf(player->pid()).size(), 1u) << "a dialog is showing";
+}
 
 // ---------------------------------------------------------------------------
 // The background picture.

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,7 @@ struct Point {
     friend Point operator-(Point a, Point b) { return {a.x - b.x, a.y - b.y}; }
 };
 std::string describe(Point p);
+inline void PrintTo(Point p, std::ostream* out) { *out << describe(p); }
 
 struct Colour {
     int r = 0, g = 0, b = 0;
