@@ -1,0 +1,33 @@
+# Listening test: the player's real output, rendered by OpenAL Soft's wave
+# writer into a file that the test then analyses.
+#
+# OpenAL Soft reads its configuration once per process, so the test has an
+# executable of its own. Its environment names a configuration that selects
+# the wave writer, and leaves out ALSOFT_DRIVERS: when set, that variable
+# overrides the drivers line of any configuration file.
+set(QUENVALE_LISTENING_WAV ${CMAKE_CURRENT_BINARY_DIR}/listening_output.wav)
+set(QUENVALE_LISTENING_CONF ${CMAKE_CURRENT_BINARY_DIR}/listening_alsoft.conf)
+file(WRITE ${QUENVALE_LISTENING_CONF}
+  "# Written by tests/audio/listening.cmake.\n"
+  "[general]\n"
+  "drivers=wave\n"
+  "frequency=44100\n"
+  "channels=stereo\n"
+  "sample-type=float32\n"
+  "period_size=441\n"
+  "hrtf=false\n"
+  "\n"
+  "[wave]\n"
+  "file=${QUENVALE_LISTENING_WAV}\n")
+
+set(QUENVALE_LISTENING_ENV ${QUENVALE_TEST_ENV})
+list(FILTER QUENVALE_LISTENING_ENV EXCLUDE REGEX "^ALSOFT_DRIVERS=")
+list(APPEND QUENVALE_LISTENING_ENV "ALSOFT_CONF=${QUENVALE_LISTENING_CONF}")
+add_executable(audio_listening_test listening_test.cpp)
+target_link_libraries(audio_listening_test PRIVATE
+  quenvale_ui quenvale_test_support quenvale_gui_test_main)
+# One test, added directly: the environment is a list, and it reaches the test
+# whole only through set_tests_properties.
+add_test(NAME Listening.FadeInStopPlayAndMasterVolumeAsHeard COMMAND audio_listening_test)
+set_tests_properties(Listening.FadeInStopPlayAndMasterVolumeAsHeard PROPERTIES
+  ENVIRONMENT "${QUENVALE_LISTENING_ENV}" RUN_SERIAL TRUE TIMEOUT 60)
