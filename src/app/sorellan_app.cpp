@@ -50,7 +50,7 @@ bool SorellanApp::OnInit()
     wxImage::AddHandler(new wxGIFHandler);
 
     auto* window = new SorellanWindow(nullptr, ID_MAIN_WINDOW, wxGetTranslation("Quenvale 1.01"),
-                                      wxDefaultPosition, wxSize(402, 302), 0);
+                                      wxDefaultPosition, wxSize(402, 302), sorellanWindowStyle);
     window->Show(true);
     return true;
 }

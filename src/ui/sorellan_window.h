@@ -38,6 +38,12 @@ enum SorellanWindowId {
     ID_ACTIVITY_SLIDER = 10042,
 };
 
+// The window's style: no caption, system menu, minimise, maximise or close
+// box, and no resizable border. wxGTK would still ask the window manager for
+// a thin border with plain 0 and then take a guessed frame off the window's
+// size; saying "no border" keeps the window exactly its size.
+constexpr long sorellanWindowStyle = wxBORDER_NONE;
+
 class SorellanWindow : public wxFrame {
 public:
     SorellanWindow(wxWindow* parent, wxWindowID id, const wxString& title,

@@ -41,7 +41,7 @@ protected:
     SorellanWindow* openWindow()
     {
         window = new SorellanWindow(nullptr, ID_MAIN_WINDOW, wxGetTranslation("Quenvale 1.01"),
-                                    wxDefaultPosition, wxSize(402, 302), 0);
+                                    wxDefaultPosition, wxSize(402, 302), sorellanWindowStyle);
         window->Show(true);
         waitFor([this] { return window->IsShownOnScreen(); });
         return window;

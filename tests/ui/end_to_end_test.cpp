@@ -266,6 +266,8 @@ protected:
         ASSERT_TRUE(eventually([&] { return x.windowManagerRunning(); })) << "openbox did not start";
         ASSERT_NO_FATAL_FAILURE(startPlayer());
         ASSERT_TRUE(eventually([&] { return x.wmState(window) == normalState; }));
+        // A window manager must neither frame the window nor shrink it.
+        EXPECT_EQ(x.size(window), windowSize);
     }
 
     void TearDown() override
