@@ -3,6 +3,7 @@
 // tests inside an active event loop so that timers and events are delivered.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <thread>
 
 #include <wx/app.h>
@@ -66,6 +67,8 @@ int main(int argc, char** argv)
     if (testing::GTEST_FLAG(list_tests))
         return RUN_ALL_TESTS();
 
+    // No accessibility bus on the test display: GTK would wait for one.
+    setenv("NO_AT_BRIDGE", "1", 0);
     wxApp::SetInstance(new TestApp);
     if (!wxEntryStart(argc, argv)) {
         std::fprintf(stderr, "cannot start wxWidgets: is there a display?\n");
