@@ -1,0 +1,92 @@
+#include "support/wave_recording.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+std::string configuredWaveFile()
+{
+    const char* conf = std::getenv("ALSOFT_CONF");
+    if (!conf)
+        return {};
+    std::ifstream in(conf);
+    std::string line, section;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.front() == '[')
+            section = line;
+        else if (section == "[wave]" && line.rfind("file=", 0) == 0)
+            return line.substr(5);
+    }
+    return {};
+}
+
+namespace {
+std::uint32_t le(const std::string& bytes, std::size_t at, int size)
+{
+    std::uint32_t value = 0;
+    for (int i = size - 1; i >= 0; --i)
+        value = (value << 8) | static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(i)]);
+    return value;
+}
+
+}
+
+Recording readRecording(const std::string& path)
+{
+    Recording out;
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (bytes.size() < 12 || bytes.compare(0, 4, "RIFF") != 0 || bytes.compare(8, 4, "WAVE") != 0)
+        return out;
+    unsigned tag = 0, bits = 0;
+    std::size_t at = 12;
+    while (at + 8 <= bytes.size()) {
+        const std::string id = bytes.substr(at, 4);
+        const std::uint32_t size = le(bytes, at + 4, 4);
+        const std::size_t body = at + 8;
+        if (id == "fmt " && size >= 16 && body + size <= bytes.size()) {
+            tag = le(bytes, body, 2);
+            out.channels = le(bytes, body + 2, 2);
+            out.rate = le(bytes, body + 4, 4);
+            bits = le(bytes, body + 14, 2);
+            if (tag == 0xFFFE && size >= 40)
+                tag = le(bytes, body + 24, 2);  // the sub-format GUID starts with the tag
+        } else if (id == "data") {
+            const std::size_t present = bytes.size() - body;
+            out.headerFinished = size == present;
+            const std::size_t length = std::min<std::size_t>(size, present);
+            const unsigned width = bits / 8;
+            if (out.channels == 0 || !((tag == 1 && (bits == 16 || bits == 32)) || (tag == 3 && bits == 32)))
+                return out;
+            const std::size_t frameBytes = width * out.channels;
+            out.power.reserve(length / frameBytes);
+            for (std::size_t f = body; f + frameBytes <= body + length; f += frameBytes) {
+                double sum = 0.0;
+                for (unsigned c = 0; c < out.channels; ++c) {
+                    const std::uint32_t raw = le(bytes, f + c * width, static_cast<int>(width));
+                    double x;
+                    if (tag == 3) {
+                        float value;
+                        static_assert(sizeof value == sizeof raw);
+                        std::memcpy(&value, &raw, sizeof value);
+                        x = value;
+                    } else if (bits == 16) {
+                        x = static_cast<std::int16_t>(raw) / 32768.0;
+                    } else {
+                        x = static_cast<std::int32_t>(raw) / 2147483648.0;
+                    }
+                    sum += x * x;
+                    out.peak = std::max(out.peak, std::fabs(x));
+                }
+                out.power.push_back(sum / out.channels);
+            }
+            return out;
+        }
+        at = body + size + (size & 1);
+    }
+    return out;
+}
+
