@@ -5,6 +5,7 @@
 #include <AL/alut.h>
 
 #include <climits>
+#include <cstdlib>
 #include <string>
 
 namespace {
@@ -90,9 +91,26 @@ void fillVoice(ALuint& buffer, ALuint source, const char* path, bool loop)
                          static_cast<ALsizei>(pcm.size()), rate);
         }
     } else if (type == "wav") {
-        const ALuint fresh = alutCreateBufferFromFile(path);
-        if (fresh == 0)
+        // ALUT reads the file and the buffer is made here: when OpenAL
+        // refuses the data (a data chunk of no whole frames, a rate of 0),
+        // alutCreateBufferFromFile keeps the buffer it made, live and lost.
+        ALenum format = 0;
+        ALsizei size = 0;
+        ALfloat rate = 0.0f;
+        ALuint fresh = 0;
+        if (ALvoid* data = alutLoadMemoryFromFile(path, &format, &size, &rate)) {
+            fresh = newBuffer();
+            if (fresh != 0) {
+                alBufferData(fresh, format, data, size, static_cast<ALsizei>(rate));
+                if (alGetError() != AL_NO_ERROR) {
+                    alDeleteBuffers(1, &fresh);
+                    fresh = 0;
+                }
+            }
+            std::free(data);
+        } else {
             alutGetError(); // read, so the failure does not linger
+        }
         if (buffer != 0)
             alDeleteBuffers(1, &buffer);
         buffer = fresh;

@@ -318,3 +318,37 @@ TEST_F(HostilePack, PicturesThatAreNotJpeg)
 }
 
 } // namespace
+
+namespace {
+
+// WAV files that ALUT reads but OpenAL refuses to take as buffer data. ALUT
+// makes a buffer for them before it learns that; reloading must not leave
+// one behind each time.
+TEST_F(HostilePack, WavFilesOpenAlRefusesLeaveNoBuffersBehind)
+{
+    const struct {
+        const char* name;
+        std::string bytes;
+    } refused[] = {
+        {"odd-data-size", fixture::wavPcm16(2, 22050, fixture::ramps(2, 100), 399)},
+        {"half-a-frame", fixture::wavPcm16(2, 22050, fixture::ramps(2, 100), 2)},
+        {"rate-0", fixture::wavPcm16(1, 0, fixture::ramps(1, 100))},
+    };
+    writeSound("sounds/good.wav");
+    std::string description = "sounds/good.wav:false:0:false:true\n";
+    for (const auto& file : refused) {
+        install.write(std::string("sounds/") + file.name + ".wav", file.bytes);
+        description += std::string("sounds/") + file.name + ".wav:false:0:false:true\n";
+    }
+    writeAmbiences({{"refused.txt", description}});
+    openQuietWindow();
+    for (int n = 0; n < 20; ++n)
+        chooseQuietly(0);
+    ASSERT_EQ(window->buffers.size(), 1u + std::size(refused));
+    for (std::size_t i = 1; i < window->buffers.size(); ++i)
+        EXPECT_EQ(window->buffers[i], 0u) << refused[i - 1].name << " is a silent voice";
+    EXPECT_EQ(liveAudioObjects(), std::make_pair(static_cast<int>(window->sources.size()), 1));
+    expectAlive();
+}
+
+} // namespace
