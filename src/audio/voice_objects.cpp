@@ -99,7 +99,9 @@ void fillVoice(ALuint& buffer, ALuint source, const char* path, bool loop)
         ALfloat rate = 0.0f;
         ALuint fresh = 0;
         if (ALvoid* data = alutLoadMemoryFromFile(path, &format, &size, &rate)) {
-            fresh = newBuffer();
+            // A rate no int can hold is refused like one OpenAL refuses.
+            const bool rateFits = rate >= 1.0f && rate < 2147483648.0f;
+            fresh = rateFits ? newBuffer() : 0;
             if (fresh != 0) {
                 alBufferData(fresh, format, data, size, static_cast<ALsizei>(rate));
                 if (alGetError() != AL_NO_ERROR) {

@@ -333,6 +333,7 @@ TEST_F(HostilePack, WavFilesOpenAlRefusesLeaveNoBuffersBehind)
         {"odd-data-size", fixture::wavPcm16(2, 22050, fixture::ramps(2, 100), 399)},
         {"half-a-frame", fixture::wavPcm16(2, 22050, fixture::ramps(2, 100), 2)},
         {"rate-0", fixture::wavPcm16(1, 0, fixture::ramps(1, 100))},
+        {"rate-beyond-int", fixture::wavPcm16(1, 0xffffd111u, fixture::ramps(1, 100))},
     };
     writeSound("sounds/good.wav");
     std::string description = "sounds/good.wav:false:0:false:true\n";
