@@ -17,7 +17,8 @@ ALuint source = 0;
 int liveBuffers()
 {
     int live = 0;
-    for (ALuint name = 1; name < 1024; ++name)
+    // OpenAL Soft hands out the lowest free names, so a lost one shows here.
+    for (ALuint name = 1; name < 256; ++name)
         live += alIsBuffer(name) ? 1 : 0;
     return live;
 }
@@ -40,7 +41,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     static InputFile input("wav");
-    static unsigned long runs = 0;
     input.set(data, size);
 
     ALuint buffer = 0;
@@ -74,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         alDeleteBuffers(1, &buffer);
     if (alGetError() != AL_NO_ERROR)
         std::abort();
-    if (++runs % 512 == 0 && liveBuffers() != 0) {
+    if (liveBuffers() != 0) {
         std::fprintf(stderr, "a failed WAV load left a buffer behind\n");
         std::abort();
     }
