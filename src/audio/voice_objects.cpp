@@ -74,6 +74,12 @@ void deleteVoices(std::vector<ALuint>& buffers, std::vector<ALuint>& sources)
 
 void fillVoice(ALuint& buffer, ALuint source, const char* path, bool loop)
 {
+    std::vector<char> pcm;
+    fillVoice(buffer, source, path, loop, pcm);
+}
+
+void fillVoice(ALuint& buffer, ALuint source, const char* path, bool loop, std::vector<char>& pcm)
+{
     if (!path)
         path = "";
     // A buffer attached to a source can be neither refilled nor deleted, so
@@ -83,7 +89,7 @@ void fillVoice(ALuint& buffer, ALuint source, const char* path, bool loop)
 
     const std::string type = soundType(path);
     if (type == "ogg") {
-        std::vector<char> pcm;
+        pcm.clear();
         int format = 0;
         int rate = 0;
         if (decodeOggVorbis(path, pcm, format, rate) && buffer != 0 && pcm.size() <= INT_MAX) {

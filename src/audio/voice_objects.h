@@ -23,3 +23,8 @@ void deleteVoices(std::vector<ALuint>& buffers, std::vector<ALuint>& sources);
 // (whose buffer takes the place of `buffer`, the old one deleted), anything
 // else left silent. A file that cannot be read leaves the voice silent.
 void fillVoice(ALuint& buffer, ALuint source, const char* path, bool loop);
+
+// The same, decoding into `pcm`, whose memory a caller filling many voices
+// in a row keeps from one to the next: the pages stay mapped, so each sound
+// costs one copy into the audio library and no fresh memory.
+void fillVoice(ALuint& buffer, ALuint source, const char* path, bool loop, std::vector<char>& pcm);

@@ -49,6 +49,8 @@ void SorellanWindow::onAmbienceChosen(wxCommandEvent& event)
         }
         setStatus(std::to_string(i + 1) + " of " + total + " loaded...");
     }
+    // The decoding memory served every sound of this load; none is kept while playing.
+    std::vector<char>().swap(decodeScratch);
     // Shown when the handler returns and the window repaints.
     statusLine->SetValue(wxGetTranslation("Finished Loading Audio Data..."));
     playing = true;

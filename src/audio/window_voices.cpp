@@ -53,5 +53,5 @@ void SorellanWindow::loadSound(int index, const char* path, bool loop)
 {
     if (index < 0 || static_cast<std::size_t>(index) >= sources.size())
         return;
-    fillVoice(buffers[index], sources[index], path, loop);
+    fillVoice(buffers[index], sources[index], path, loop, decodeScratch);
 }

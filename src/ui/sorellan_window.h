@@ -125,6 +125,7 @@ public:
 
     AudioDevice audioDevice;   // the ALUT device and context, closed by releaseVoices
     RandomDraw random;         // the one generator behind every random draw
+    std::vector<char> decodeScratch;  // PCM of the sound being loaded, reused within a load
 
 private:
     wxDECLARE_ABSTRACT_CLASS(SorellanWindow);

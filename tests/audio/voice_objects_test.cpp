@@ -173,6 +173,27 @@ TEST_F(Voices, FilledFromOggTheBufferHoldsTheDecodedStream)
     }
 }
 
+TEST_F(Voices, ScratchSharedAcrossVoicesHoldsOnlyTheCurrentSound)
+{
+    // A load decodes every sound into the same memory: a long stereo sound
+    // first, then a short mono one, then a file that is not Ogg at all.
+    const std::string longPath = write("long.ogg", fixture::oggVorbisTones(2, 44100, 40000));
+    const std::string shortPath = write("short.ogg", fixture::oggVorbisTones(1, 22050, 5000));
+    const std::string bogusPath = write("bogus.ogg", "not an ogg file");
+    std::vector<ALuint> b, s;
+    generateVoices(3, b, s);
+    std::vector<char> scratch;
+    fillVoice(b[0], s[0], longPath.c_str(), true, scratch);
+    fillVoice(b[1], s[1], shortPath.c_str(), true, scratch);
+    fillVoice(b[2], s[2], bogusPath.c_str(), true, scratch);
+    EXPECT_EQ(bufferData(b[0]).size, 40000 * 2 * 2);
+    EXPECT_EQ(bufferData(b[1]).size, 5000 * 1 * 2);
+    EXPECT_EQ(bufferData(b[1]).channels, 1);
+    EXPECT_EQ(bufferData(b[2]).size, 0) << "nothing left over from the sounds before";
+    EXPECT_GE(scratch.capacity(), 40000u * 2 * 2) << "the memory is kept for the next sound";
+    deleteVoices(b, s);
+}
+
 TEST_F(Voices, WavGoesThroughAlutAndReplacesTheEmptyBuffer)
 {
     const struct {
