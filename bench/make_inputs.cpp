@@ -4,7 +4,7 @@
 // installation when one is given. The same bytes on every run.
 //
 //   quenvale_bench_inputs OUT_DIR [PICTURES_FROM_DIR]
-#include <vorbis/vorbisenc.h>
+#include "ogg_writer/ogg_writer.h"
 
 #include <algorithm>
 #include <atomic>
@@ -59,66 +59,7 @@ std::vector<float> texture(int index, int channels, long rate, long frames)
 
 std::string encode(const std::vector<float>& samples, int channels, long rate, int serial)
 {
-    vorbis_info info;
-    vorbis_info_init(&info);
-    if (vorbis_encode_init_vbr(&info, channels, rate, 0.4f) != 0)
-        throw std::runtime_error("libvorbisenc refuses the format");
-    vorbis_comment comment;
-    vorbis_comment_init(&comment);
-    vorbis_dsp_state dsp;
-    vorbis_analysis_init(&dsp, &info);
-    vorbis_block block;
-    vorbis_block_init(&dsp, &block);
-    ogg_stream_state stream;
-    ogg_stream_init(&stream, serial);
-
-    std::string bytes;
-    auto append = [&bytes](const ogg_page& page) {
-        bytes.append(reinterpret_cast<const char*>(page.header), static_cast<std::size_t>(page.header_len));
-        bytes.append(reinterpret_cast<const char*>(page.body), static_cast<std::size_t>(page.body_len));
-    };
-    ogg_packet id, comments, codebooks;
-    vorbis_analysis_headerout(&dsp, &comment, &id, &comments, &codebooks);
-    ogg_stream_packetin(&stream, &id);
-    ogg_stream_packetin(&stream, &comments);
-    ogg_stream_packetin(&stream, &codebooks);
-    ogg_page page;
-    while (ogg_stream_flush(&stream, &page) != 0)
-        append(page);
-
-    auto drain = [&] {
-        ogg_packet packet;
-        while (vorbis_analysis_blockout(&dsp, &block) == 1) {
-            vorbis_analysis(&block, nullptr);
-            vorbis_bitrate_addblock(&block);
-            while (vorbis_bitrate_flushpacket(&dsp, &packet) == 1) {
-                ogg_stream_packetin(&stream, &packet);
-                while (ogg_stream_pageout(&stream, &page) != 0)
-                    append(page);
-            }
-        }
-    };
-    const long frames = static_cast<long>(samples.size()) / channels;
-    for (long start = 0; start < frames; start += 1024) {
-        const long count = std::min(1024L, frames - start);
-        float** planes = vorbis_analysis_buffer(&dsp, static_cast<int>(count));
-        for (long f = 0; f < count; ++f)
-            for (int c = 0; c < channels; ++c)
-                planes[c][f] = samples[static_cast<std::size_t>((start + f) * channels + c)];
-        vorbis_analysis_wrote(&dsp, static_cast<int>(count));
-        drain();
-    }
-    vorbis_analysis_wrote(&dsp, 0);
-    drain();
-    while (ogg_stream_flush(&stream, &page) != 0)
-        append(page);
-
-    ogg_stream_clear(&stream);
-    vorbis_block_clear(&block);
-    vorbis_dsp_clear(&dsp);
-    vorbis_comment_clear(&comment);
-    vorbis_info_clear(&info);
-    return bytes;
+    return oggwriter::encodeOggVorbis(samples, channels, rate, serial, 0.4f);
 }
 
 void writeFile(const fs::path& path, const std::string& bytes)

@@ -1,6 +1,8 @@
 #include "support/ogg_fixture.h"
 
-#include <vorbis/vorbisenc.h>
+#include <ogg/ogg.h>
+
+#include "ogg_writer/ogg_writer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,104 +21,8 @@ namespace fixture {
 
 namespace {
 
-// Owns the libvorbis and libogg encoder states of one stream.
-class Encoder {
-public:
-    Encoder(int channels, long rate, int serial) : channels(channels)
-    {
-        vorbis_info_init(&info);
-        if (vorbis_encode_init_vbr(&info, channels, rate, 0.3f) != 0) {
-            vorbis_info_clear(&info);
-            throw std::invalid_argument("libvorbisenc refuses this channel count or rate");
-        }
-        vorbis_comment_init(&comment);
-        vorbis_analysis_init(&dsp, &info);
-        vorbis_block_init(&dsp, &block);
-        ogg_stream_init(&stream, serial);
-    }
-
-    ~Encoder()
-    {
-        ogg_stream_clear(&stream);
-        vorbis_block_clear(&block);
-        vorbis_dsp_clear(&dsp);
-        vorbis_comment_clear(&comment);
-        vorbis_info_clear(&info);
-    }
-
-    Encoder(const Encoder&) = delete;
-    Encoder& operator=(const Encoder&) = delete;
-
-    // Writes the three header packets; with `endStream` the last one also
-    // ends the stream.
-    void headers(bool endStream)
-    {
-        ogg_packet id, comments, codebooks;
-        vorbis_analysis_headerout(&dsp, &comment, &id, &comments, &codebooks);
-        if (endStream)
-            codebooks.e_o_s = 1;
-        ogg_stream_packetin(&stream, &id);
-        ogg_stream_packetin(&stream, &comments);
-        ogg_stream_packetin(&stream, &codebooks);
-        flushPages();
-    }
-
-    void audio(const std::vector<float>& samples)
-    {
-        const long frames = static_cast<long>(samples.size()) / channels;
-        const long step = 1024;
-        for (long start = 0; start < frames; start += step) {
-            const long count = std::min(step, frames - start);
-            float** planes = vorbis_analysis_buffer(&dsp, static_cast<int>(count));
-            for (long f = 0; f < count; ++f)
-                for (int c = 0; c < channels; ++c)
-                    planes[c][f] = samples[static_cast<std::size_t>((start + f) * channels + c)];
-            vorbis_analysis_wrote(&dsp, static_cast<int>(count));
-            drain();
-        }
-        vorbis_analysis_wrote(&dsp, 0); // end of stream
-        drain();
-        flushPages();
-    }
-
-    std::string bytes;
-
-private:
-    void drain()
-    {
-        ogg_packet packet;
-        while (vorbis_analysis_blockout(&dsp, &block) == 1) {
-            vorbis_analysis(&block, nullptr);
-            vorbis_bitrate_addblock(&block);
-            while (vorbis_bitrate_flushpacket(&dsp, &packet) == 1) {
-                ogg_stream_packetin(&stream, &packet);
-                ogg_page page;
-                while (ogg_stream_pageout(&stream, &page) != 0)
-                    append(page);
-            }
-        }
-    }
-
-    void flushPages()
-    {
-        ogg_page page;
-        while (ogg_stream_flush(&stream, &page) != 0)
-            append(page);
-    }
-
-    void append(const ogg_page& page)
-    {
-        bytes.append(reinterpret_cast<const char*>(page.header), static_cast<std::size_t>(page.header_len));
-        bytes.append(reinterpret_cast<const char*>(page.body), static_cast<std::size_t>(page.body_len));
-    }
-
-    int channels;
-    vorbis_info info;
-    vorbis_comment comment;
-    vorbis_dsp_state dsp;
-    vorbis_block block;
-    ogg_stream_state stream;
-};
+// The fixtures' encoder settings: quality 0.3.
+constexpr float quality = 0.3f;
 
 } // namespace
 
@@ -143,10 +49,7 @@ std::string oggVorbis(int channels, long rate, const std::vector<float>& samples
 {
     if (channels <= 0 || samples.size() % static_cast<std::size_t>(channels) != 0)
         throw std::invalid_argument("samples are not whole frames");
-    Encoder encoder(channels, rate, serial);
-    encoder.headers(false);
-    encoder.audio(samples);
-    return encoder.bytes;
+    return oggwriter::encodeOggVorbis(samples, channels, rate, serial, quality);
 }
 
 std::string oggVorbisTones(int channels, long rate, long frames, int serial)
@@ -156,9 +59,9 @@ std::string oggVorbisTones(int channels, long rate, long frames, int serial)
 
 std::string oggVorbisHeadersOnly(int channels, long rate, int serial)
 {
-    Encoder encoder(channels, rate, serial);
+    oggwriter::OggVorbisEncoder encoder(channels, rate, serial, quality);
     encoder.headers(true);
-    return encoder.bytes;
+    return encoder.bytes();
 }
 
 std::string chainedOggVorbis(int firstChannels, long firstRate, long firstFrames,

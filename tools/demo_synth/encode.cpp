@@ -1,6 +1,10 @@
 #include "encode.h"
 
-#include <vorbis/vorbisenc.h>
+#include "ogg_writer/ogg_writer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
 
 #include <cstdio>
 #include <stdexcept>
@@ -29,83 +33,18 @@ struct File {
     std::FILE* f;
 };
 
-void putPage(File& out, const ogg_page& page) {
-    out.put(page.header, size_t(page.header_len));
-    out.put(page.body, size_t(page.body_len));
-}
-
 }  // namespace
 
 void writeOggVorbis(const std::string& path, const Stereo& sound, int serial, float quality) {
-    vorbis_info vi;
-    vorbis_info_init(&vi);
-    if (vorbis_encode_init_vbr(&vi, 2, kRate, quality) != 0) {
-        vorbis_info_clear(&vi);
-        throw std::runtime_error("vorbis encoder setup failed for " + path);
+    std::vector<float> interleaved(sound.size() * 2);
+    for (size_t i = 0; i < sound.size(); ++i) {
+        interleaved[2 * i] = sound.l[i];
+        interleaved[2 * i + 1] = sound.r[i];
     }
-    vorbis_comment vc;
-    vorbis_comment_init(&vc);
-    vorbis_comment_add_tag(&vc, "ENCODER", "quenvale_demo_synth");
-    vorbis_dsp_state vd;
-    vorbis_block vb;
-    vorbis_analysis_init(&vd, &vi);
-    vorbis_block_init(&vd, &vb);
-    ogg_stream_state os;
-    ogg_stream_init(&os, serial);
-
+    const std::string bytes = oggwriter::encodeOggVorbis(interleaved, 2, kRate, serial, quality);
     File out(path);
-    ogg_packet header, comments, codebooks;
-    vorbis_analysis_headerout(&vd, &vc, &header, &comments, &codebooks);
-    ogg_stream_packetin(&os, &header);
-    ogg_stream_packetin(&os, &comments);
-    ogg_stream_packetin(&os, &codebooks);
-    ogg_page page;
-    while (ogg_stream_flush(&os, &page) != 0) putPage(out, page);
-
-    const size_t chunk = 4096;
-    size_t pos = 0;
-    bool eos = false;
-    while (!eos) {
-        size_t n = std::min(chunk, sound.size() - pos);
-        if (n == 0) {
-            vorbis_analysis_wrote(&vd, 0);
-        } else {
-            float** buf = vorbis_analysis_buffer(&vd, int(n));
-            for (size_t i = 0; i < n; ++i) {
-                buf[0][i] = sound.l[pos + i];
-                buf[1][i] = sound.r[pos + i];
-            }
-            vorbis_analysis_wrote(&vd, int(n));
-            pos += n;
-        }
-        while (vorbis_analysis_blockout(&vd, &vb) == 1) {
-            vorbis_analysis(&vb, nullptr);
-            vorbis_bitrate_addblock(&vb);
-            ogg_packet packet;
-            while (vorbis_bitrate_flushpacket(&vd, &packet) == 1) {
-                ogg_stream_packetin(&os, &packet);
-                while (ogg_stream_pageout(&os, &page) != 0) {
-                    putPage(out, page);
-                    if (ogg_page_eos(&page)) eos = true;
-                }
-            }
-        }
-        if (n == 0 && !eos) {
-            // Everything has been handed over; push out whatever is left.
-            while (ogg_stream_flush(&os, &page) != 0) {
-                putPage(out, page);
-                if (ogg_page_eos(&page)) eos = true;
-            }
-            eos = true;
-        }
-    }
+    out.put(bytes.data(), bytes.size());
     out.close();
-
-    ogg_stream_clear(&os);
-    vorbis_block_clear(&vb);
-    vorbis_dsp_clear(&vd);
-    vorbis_comment_clear(&vc);
-    vorbis_info_clear(&vi);
 }
 
 void writeWav(const std::string& path, const Stereo& sound) {
