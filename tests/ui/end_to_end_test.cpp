@@ -71,6 +71,27 @@ protected:
                                                 std::vector<std::string>{"HOME=" + install.path().string()});
         window = x.waitForWindow(player->pid(), title);
         ASSERT_NE(window, 0u) << "no window titled " << title << "; the player said:\n" << log();
+        ASSERT_TRUE(waitUntilResponsive()) << "the window never followed a drag; the player said:\n" << log();
+    }
+
+    // The window is mapped a moment before the player handles input (much
+    // longer in a sanitized build): a press sent earlier reaches nothing.
+    // Probe with small strip drags until one moves the window.
+    bool waitUntilResponsive()
+    {
+        const auto deadline = std::chrono::steady_clock::now() + 60s;
+        while (std::chrono::steady_clock::now() < deadline) {
+            const Point before = origin();
+            const Point press = before + Point{120, 12};
+            if (!pointer.moveTo(press) || !pointer.press(1) || !pointer.moveTo(press + Point{9, 7}))
+                return false;
+            const bool moved = eventually([&] { return origin() == before + Point{9, 7}; }, 2s);
+            if (!pointer.release(1))
+                return false;
+            if (moved)
+                return true;
+        }
+        return false;
     }
 
     std::string log() const
