@@ -16,12 +16,9 @@
 #include "audio/random_draw.h"
 
 class wxCheckBox;
-class wxChoice;
 class wxSlider;
 class wxStaticBitmap;
 class wxTextCtrl;
-
-class wxTimerEvent;
 
 // Window identifiers.
 enum SorellanWindowId {
