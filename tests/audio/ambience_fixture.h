@@ -14,6 +14,7 @@
 #include <wx/textctrl.h>
 
 #include "catalogue/ambience.h"
+#include "support/live_audio_objects.h"
 #include "support/wav_fixture.h"
 #include "support/window_fixture.h"
 
@@ -28,17 +29,6 @@ protected:
         // as a fresh process would.
         soundEntries.clear();
         gainRamps.clear();
-    }
-
-    // Live sources and buffers of the current context.
-    static std::pair<int, int> liveAudioObjects()
-    {
-        int sources = 0, buffers = 0;
-        for (ALuint name = 1; name < 4096; ++name) {
-            sources += alIsSource(name) ? 1 : 0;
-            buffers += alIsBuffer(name) ? 1 : 0;
-        }
-        return {sources, buffers};
     }
 
     // A mono 22.05 kHz WAV of `seconds` at `path`.

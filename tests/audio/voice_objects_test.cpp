@@ -1,5 +1,6 @@
 #include "audio/voice_objects.h"
 
+#include "support/live_audio_objects.h"
 #include "support/ogg_fixture.h"
 #include "support/temp_dir.h"
 #include "support/wav_fixture.h"
@@ -62,22 +63,8 @@ ALint sourceInt(ALuint source, ALenum param)
     return value;
 }
 
-// Names OpenAL holds live, probed over a range far beyond what the tests use.
-int liveBuffers()
-{
-    int live = 0;
-    for (ALuint name = 1; name <= 10000; ++name)
-        live += alIsBuffer(name) ? 1 : 0;
-    return live;
-}
-
-int liveSources()
-{
-    int live = 0;
-    for (ALuint name = 1; name <= 10000; ++name)
-        live += alIsSource(name) ? 1 : 0;
-    return live;
-}
+int liveSources() { return liveAudioObjects().first; }
+int liveBuffers() { return liveAudioObjects().second; }
 
 class Voices : public ::testing::Test {
 protected:

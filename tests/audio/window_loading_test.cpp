@@ -136,9 +136,7 @@ TEST_F(AmbienceLoading, ChoosingWhilePlayingReplacesEveryVoice)
                     {"two.txt", "sounds/b.wav:false:0:false:true\n"}});
     openQuietWindow();
     choose(0);
-    const std::vector<ALuint> oldSources = window->sources;
-    const std::vector<ALuint> oldBuffers = window->buffers;
-    ASSERT_EQ(oldSources.size(), 2u);
+    ASSERT_EQ(window->sources.size(), 2u);
     ASSERT_EQ(sourceState(0), AL_PLAYING);
 
     choose(1);
