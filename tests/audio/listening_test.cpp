@@ -122,12 +122,6 @@ protected:
         for (int i = 0; i < ticks; ++i)
             nextTick();
     }
-
-    void moveSlider(wxSlider* slider, int id, int position)
-    {
-        slider->SetValue(position);
-        sendCommand(wxEVT_SLIDER, id, position);
-    }
 };
 
 TEST_F(Listening, FadeInStopPlayAndMasterVolumeAsHeard)
@@ -161,7 +155,7 @@ TEST_F(Listening, FadeInStopPlayAndMasterVolumeAsHeard)
         ramp.push_back(nextTick());
 
     const auto fullAt = Clock::now();
-    moveSlider(window->intensitySlider, ID_INTENSITY_SLIDER, 100);
+    moveSlider(window->intensitySlider, 100);
     EXPECT_EQ(gain(0), 1.0f);
     holdFor(5);
     EXPECT_EQ(gain(0), 1.0f) << "the intensity ends the ramp";
@@ -177,14 +171,14 @@ TEST_F(Listening, FadeInStopPlayAndMasterVolumeAsHeard)
     holdFor(5);
 
     const auto muteAt = Clock::now();
-    moveSlider(window->masterSlider, ID_MASTER_SLIDER, 0);
+    moveSlider(window->masterSlider, 0);
     ALfloat listenerGain = -1.0f;
     alGetListenerf(AL_GAIN, &listenerGain);
     EXPECT_EQ(listenerGain, 0.0f);
     holdFor(5);
 
     const auto unmuteAt = Clock::now();
-    moveSlider(window->masterSlider, ID_MASTER_SLIDER, 100);
+    moveSlider(window->masterSlider, 100);
     alGetListenerf(AL_GAIN, &listenerGain);
     EXPECT_EQ(listenerGain, 1.0f);
     holdFor(5);

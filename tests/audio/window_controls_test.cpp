@@ -22,17 +22,6 @@ protected:
         statusTexts.clear();
     }
 
-    // Moves a slider as the user does: the position changes, then the event
-    // comes. Returns whether a handler consumed the event (not skipped).
-    bool moveSlider(wxSlider* slider, int position)
-    {
-        slider->SetValue(position);
-        wxCommandEvent event(wxEVT_SLIDER, slider->GetId());
-        event.SetInt(position);
-        event.SetEventObject(slider);
-        return window->GetEventHandler()->ProcessEvent(event);
-    }
-
     void setAllGains(float value)
     {
         for (std::size_t i = 0; i < window->sources.size(); ++i)

@@ -9,6 +9,7 @@
 #include <string>
 
 #include <wx/choice.h>
+#include <wx/slider.h>
 
 #include "support/gui_test.h"
 #include "support/jpeg_fixture.h"
@@ -59,6 +60,17 @@ protected:
     wxChoice* chooser() const
     {
         return wxDynamicCast(window->FindWindow(ID_AMBIENCE_CHOOSER), wxChoice);
+    }
+
+    // Moves a slider as the user does: the position changes, then the slider
+    // sends its event. Returns whether a handler consumed it (not skipped).
+    bool moveSlider(wxSlider* slider, int position)
+    {
+        slider->SetValue(position);
+        wxCommandEvent event(wxEVT_SLIDER, slider->GetId());
+        event.SetInt(position);
+        event.SetEventObject(slider);
+        return window->GetEventHandler()->ProcessEvent(event);
     }
 
     // Chooses item `index` in the chooser as the user would: the selection

@@ -19,14 +19,6 @@ using namespace std::chrono_literals;
 
 class DemoListening : public WindowTest {
 protected:
-    void moveSlider(wxSlider* slider, int position)
-    {
-        slider->SetValue(position);
-        wxCommandEvent event(wxEVT_SLIDER, slider->GetId());
-        event.SetInt(position);
-        window->GetEventHandler()->ProcessEvent(event);
-    }
-
     // Lets real time pass with the event loop running.
     void playFor(std::chrono::milliseconds span)
     {
