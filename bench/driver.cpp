@@ -15,7 +15,6 @@
 #include <functional>
 #include <string>
 
-#include <sys/resource.h>
 
 #include <wx/choice.h>
 #include <wx/textctrl.h>
@@ -25,19 +24,13 @@
 #include "catalogue/ambience.h"
 #include "ui/sorellan_window.h"
 
+#include "process_cpu.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
 double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
-
-double cpuSeconds()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    auto tv = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6; };
-    return tv(usage.ru_utime) + tv(usage.ru_stime);
-}
 
 // A "VmXXX:  1234 kB" field of /proc/self/status, in kB.
 long statusKb(const char* field)

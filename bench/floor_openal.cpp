@@ -17,17 +17,10 @@
 #include <thread>
 #include <vector>
 
-#include <sys/resource.h>
+
+#include "process_cpu.h"
 
 namespace {
-
-double cpuSeconds()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    auto tv = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6; };
-    return tv(usage.ru_utime) + tv(usage.ru_stime);
-}
 
 ALuint loadOgg(const std::string& path)
 {

@@ -6,21 +6,14 @@
 #include <cstdio>
 #include <string>
 
-#include <sys/resource.h>
 
 #include <wx/app.h>
 #include <wx/frame.h>
 #include <wx/timer.h>
 
-namespace {
+#include "process_cpu.h"
 
-double cpuSeconds()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    auto tv = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6; };
-    return tv(usage.ru_utime) + tv(usage.ru_stime);
-}
+namespace {
 
 class FloorApp : public wxApp {
 public:
