@@ -148,18 +148,18 @@ private:
             const double took = choose();
             const long peak = statusKb("VmHWM");
             std::printf("load_seconds %.6f\nrss_before_kb %ld\npeak_kb %ld\nadded_kb %ld\nsounds %zu\n",
-                        took, before, peak, peak - before, soundEntries.size());
+                        took, before, peak, peak - before, window->engine.soundEntries.size());
             finish();
         } else if (mode == "play") {
             choose();
             // Every voice audible at full gain and looping, the ramps off, so
             // the mix is the same as the floor program's.
-            for (std::size_t i = 0; i < window->sources.size(); ++i) {
-                if (i < gainRamps.size())
-                    gainRamps[i].rampActive = false;
+            for (std::size_t i = 0; i < window->engine.sources.size(); ++i) {
+                if (i < window->engine.gainRamps.size())
+                    window->engine.gainRamps[i].rampActive = false;
                 window->setVoiceGain(static_cast<int>(i), 1.0f);
-                alSourcei(window->sources[i], AL_LOOPING, AL_TRUE);
-                alSourcePlay(window->sources[i]);
+                alSourcei(window->engine.sources[i], AL_LOOPING, AL_TRUE);
+                alSourcePlay(window->engine.sources[i]);
             }
             after(1000, [this] { measureCpu(); });
         } else if (mode == "stopped") {
@@ -177,7 +177,7 @@ private:
         const auto wall = Clock::now();
         after(length * 1000, [this, cpu, wall] {
             std::printf("cpu_seconds %.6f\nwall_seconds %.6f\nvoices %zu\n", cpuSeconds() - cpu,
-                        seconds(Clock::now() - wall), window->sources.size());
+                        seconds(Clock::now() - wall), window->engine.sources.size());
             finish();
         });
     }
@@ -187,18 +187,18 @@ private:
     void ticks()
     {
         window->tickTimer->Stop();
-        window->intensityAuto = true;
-        window->activityAuto = true;
+        window->engine.intensityAuto = true;
+        window->engine.activityAuto = true;
         wxTimerEvent event(*window->tickTimer);
         for (int i = 0; i < length; ++i) {
-            window->intensityDriftInterval = 0;
-            window->activityDriftInterval = 0;
+            window->engine.intensityDriftInterval = 0;
+            window->engine.activityDriftInterval = 0;
             window->onTick(event);
         }
         std::size_t ramping = 0;
-        for (const GainRamp& ramp : gainRamps)
+        for (const GainRamp& ramp : window->engine.gainRamps)
             ramping += ramp.rampActive ? 1 : 0;
-        std::printf("ticks %d\nvoices %zu\nramping %zu\n", length, window->sources.size(), ramping);
+        std::printf("ticks %d\nvoices %zu\nramping %zu\n", length, window->engine.sources.size(), ramping);
     }
 
     std::string mode;

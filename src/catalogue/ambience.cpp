@@ -2,9 +2,6 @@
 
 #include "catalogue/text_fields.h"
 
-std::vector<SoundEntry> soundEntries;
-std::vector<GainRamp> gainRamps;
-
 LineKind classifyLine(std::string_view line)
 {
     if (line.substr(0, 2) == "//")

@@ -22,11 +22,6 @@ struct GainRamp {
     std::int32_t rampDivisor = 1;
 };
 
-// The current ambience's entries and their ramps, one of each per index, for
-// the whole process. Sound entry i is played by voice i.
-extern std::vector<SoundEntry> soundEntries;
-extern std::vector<GainRamp> gainRamps;
-
 enum class LineKind { Comment, Picture, Sound };
 
 // Comment lines start with "//"; picture lines with "image=" in any case;

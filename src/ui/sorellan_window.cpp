@@ -68,17 +68,16 @@ SorellanWindow::SorellanWindow(wxWindow* parent, wxWindowID id, const wxString& 
                                const wxPoint& pos, const wxSize& size, long style)
 {
     Create(parent, id, title, pos, size, style, "frame");
-    playing = loaded = dragging = intensityAuto = activityAuto = oneShotsArmed = false;
+    dragging = false;  // the engine's flags start cleared
 
     openAudioDevice();
     loadCatalogue();  // before the layout: the chooser takes its items from it
     buildLayout();
 
     tickTimer = std::make_unique<wxTimer>(this, ID_TICK_TIMER);
-    tickCount = 0;
     tickTimer->Start(tickMilliseconds, wxTIMER_CONTINUOUS);
 
-    random.seed(static_cast<std::uint32_t>(std::time(nullptr)));
+    engine.random.seed(static_cast<std::uint32_t>(std::time(nullptr)));
     const wxIconBundle icons = windowIcons();
     if (icons.GetIconCount() > 0)
         SetIcons(icons);

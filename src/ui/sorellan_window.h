@@ -1,8 +1,7 @@
-// The player's one window: it owns the controls, the voices, the scheduler
-// state and the catalogue lists, and handles every event.
+// The player's one window: it owns the controls, the catalogue lists and the
+// playback engine, handles every event, and shows what the engine reports.
 #pragma once
 
-#include <AL/al.h>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -12,8 +11,7 @@
 #include <wx/frame.h>
 #include <wx/timer.h>
 
-#include "audio/audio_device.h"
-#include "audio/random_draw.h"
+#include "audio/engine.h"
 
 class wxCheckBox;
 class wxSlider;
@@ -41,7 +39,7 @@ enum SorellanWindowId {
 // size; saying "no border" keeps the window exactly its size.
 constexpr long sorellanWindowStyle = wxBORDER_NONE;
 
-class SorellanWindow : public wxFrame {
+class SorellanWindow : public wxFrame, private EngineListener {
 public:
     SorellanWindow(wxWindow* parent, wxWindowID id, const wxString& title,
                    const wxPoint& pos, const wxSize& size, long style);
@@ -66,11 +64,11 @@ public:
     void onIntensityAuto(wxCommandEvent& event);
     void onActivityAuto(wxCommandEvent& event);
 
-    // Ambience catalogue (src/catalogue).
+    // Ambience catalogue.
     void loadCatalogue();
     void loadAmbienceFile(std::string name);
 
-    // Audio engine (src/audio).
+    // Audio: each forwards to the engine.
     void openAudioDevice();
     void resetVoices();
     void stopAllVoices();
@@ -89,42 +87,30 @@ public:
     void driftActivity();
     void startGainRamp(unsigned index, float target, int divisor);
 
-    // The window's state. Handlers and tests read and change it directly.
+    // The window's state. The playback state is the engine's.
     std::unique_ptr<wxTimer> tickTimer;
     wxSlider* masterSlider = nullptr;
     wxSlider* intensitySlider = nullptr;
     wxCheckBox* intensityAutoBox = nullptr;
     wxCheckBox* activityAutoBox = nullptr;
     wxSlider* activitySlider = nullptr;
-    std::vector<ALuint> buffers;
-    std::vector<ALuint> sources;
     wxTextCtrl* statusLine = nullptr;
-    bool playing = false;
-    bool loaded = false;
-    std::uint32_t tickCount = 0;
-    std::uint32_t oneShotInterval = 0;
-    std::uint32_t lastOneShotTick = 0;
-    bool oneShotsArmed = false;
-    std::uint32_t intensityDriftInterval = 0;
-    std::uint32_t lastIntensityDriftTick = 0;
-    bool intensityAuto = false;
-    std::uint32_t activityDriftInterval = 0;
-    std::uint32_t lastActivityDriftTick = 0;
-    bool activityAuto = false;
     std::string pictureName;          // bytes as written in the description file
     wxBitmap currentPicture;
     wxStaticBitmap* pictureBitmap = nullptr;
     wxArrayString ambienceNames;
     std::vector<std::string> ambienceFiles;  // bytes as written in the catalogue
-    std::vector<std::uint32_t> oneShotIndices;
     wxPoint dragOffset{0, 0};
     bool dragging = false;
 
-    AudioDevice audioDevice;   // the ALUT device and context, closed by releaseVoices
-    RandomDraw random;         // the one generator behind every random draw
-    std::vector<char> decodeScratch;  // PCM of the sound being loaded, reused within a load
+    // The device, the voices, the current ambience's entries, ramps and
+    // one-shot indices, the tick and scheduler fields and the random source.
+    Engine engine{this};
 
 private:
+    void showStatus(const char* text) override;
+    void showProgress(std::size_t loaded, std::size_t total) override;
+
     wxDECLARE_ABSTRACT_CLASS(SorellanWindow);
     wxDECLARE_NO_COPY_CLASS(SorellanWindow);
     wxDECLARE_EVENT_TABLE();

@@ -18,7 +18,7 @@
 
 #include <wx/slider.h>
 
-#include "ambience_fixture.h"
+#include "ui/ambience_fixture.h"
 #include "support/wave_recording.h"
 
 namespace {
@@ -112,9 +112,9 @@ protected:
     // Waits for the window's own timer to tick once more.
     TickRecord nextTick()
     {
-        const std::uint32_t before = window->tickCount;
-        EXPECT_TRUE(waitFor([&] { return window->tickCount != before; }, 2s)) << "the timer stopped";
-        return {Clock::now(), window->tickCount - chosenAtTick, gain(0)};
+        const std::uint32_t before = window->engine.tickCount;
+        EXPECT_TRUE(waitFor([&] { return window->engine.tickCount != before; }, 2s)) << "the timer stopped";
+        return {Clock::now(), window->engine.tickCount - chosenAtTick, gain(0)};
     }
 
     void holdFor(int ticks)
@@ -146,8 +146,8 @@ TEST_F(Listening, FadeInStopPlayAndMasterVolumeAsHeard)
     // The fade-in: the real timer drives the ramp; every tick is recorded
     // with the gain OpenAL reports afterwards.
     choose(0);
-    chosenAtTick = window->tickCount;
-    ASSERT_EQ(window->sources.size(), 1u);
+    chosenAtTick = window->engine.tickCount;
+    ASSERT_EQ(window->engine.sources.size(), 1u);
     EXPECT_EQ(gain(0), 0.0f);
     EXPECT_EQ(sourceState(0), AL_PLAYING);
     std::vector<TickRecord> ramp;

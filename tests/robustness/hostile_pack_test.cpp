@@ -42,7 +42,7 @@ protected:
         for (std::size_t i = 0; i < ambiences.size(); ++i) {
             SCOPED_TRACE(ambiences[i].what);
             chooseQuietly(static_cast<int>(i));
-            EXPECT_EQ(soundEntries.size(), ambiences[i].entries);
+            EXPECT_EQ(window->engine.soundEntries.size(), ambiences[i].entries);
             EXPECT_EQ(window->statusLine->GetValue(), "Finished Loading Audio Data...");
             expectAlive();
         }
@@ -60,9 +60,9 @@ protected:
     // Every voice holds a buffer OpenAL can describe, or is silent.
     void expectVoicesSane()
     {
-        for (std::size_t i = 0; i < window->buffers.size(); ++i) {
+        for (std::size_t i = 0; i < window->engine.buffers.size(); ++i) {
             SCOPED_TRACE(i);
-            const ALuint buffer = window->buffers[i];
+            const ALuint buffer = window->engine.buffers[i];
             if (buffer == 0)
                 continue;
             EXPECT_TRUE(alIsBuffer(buffer));
@@ -111,8 +111,8 @@ TEST_F(HostilePack, DescriptionThatIsAFolderKeepsThePreviousAmbience)
     chooseQuietly(0);
     const std::string log = chooseQuietly(1);
     EXPECT_NE(log.find("data/folder.txt"), std::string::npos) << log;
-    ASSERT_EQ(soundEntries.size(), 1u);
-    EXPECT_EQ(soundEntries[0].fileName, "sounds/good.wav");
+    ASSERT_EQ(window->engine.soundEntries.size(), 1u);
+    EXPECT_EQ(window->engine.soundEntries[0].fileName, "sounds/good.wav");
     expectAlive();
 }
 
@@ -135,14 +135,14 @@ TEST_F(HostilePack, UnreadableFiles)
     chooseQuietly(0);
     const std::string log = chooseQuietly(1);
     EXPECT_NE(log.find("data/locked.txt"), std::string::npos) << log;
-    EXPECT_EQ(soundEntries.size(), 1u) << "the previous ambience stays";
+    EXPECT_EQ(window->engine.soundEntries.size(), 1u) << "the previous ambience stays";
     expectAlive();
 
     chooseQuietly(2);
-    ASSERT_EQ(soundEntries.size(), 2u);
-    EXPECT_EQ(window->buffers[0], 0u) << "an unreadable WAV is a silent voice";
+    ASSERT_EQ(window->engine.soundEntries.size(), 2u);
+    EXPECT_EQ(window->engine.buffers[0], 0u) << "an unreadable WAV is a silent voice";
     ALint size = -1;
-    alGetBufferi(window->buffers[1], AL_SIZE, &size);
+    alGetBufferi(window->engine.buffers[1], AL_SIZE, &size);
     EXPECT_EQ(size, 0) << "an unreadable Ogg is a silent voice";
     expectAlive();
 }
@@ -179,9 +179,9 @@ TEST_F(HostilePack, ThousandsOfSoundsOutnumberTheSources)
     openQuietWindow();
 
     chooseQuietly(0);
-    ASSERT_EQ(soundEntries.size(), 5000u);
+    ASSERT_EQ(window->engine.soundEntries.size(), 5000u);
     std::size_t voiced = 0;
-    for (ALuint source : window->sources)
+    for (ALuint source : window->engine.sources)
         voiced += source != 0 ? 1 : 0;
     EXPECT_GT(voiced, 0u);
     EXPECT_LE(voiced, 256u) << "OpenAL Soft gives at most 256 sources";
@@ -191,7 +191,8 @@ TEST_F(HostilePack, ThousandsOfSoundsOutnumberTheSources)
 
     // The scheduler reaches the silent voices too: retriggers, ramps and
     // drifts over all 5000 entries.
-    window->intensityAuto = window->activityAuto = true;
+    window->engine.setIntensityAuto(true);
+    window->engine.setActivityAuto(true);
     for (int i = 0; i < 3000; ++i)
         tick();
     expectAlive();
@@ -229,7 +230,7 @@ TEST_F(HostilePack, NulBytesAndInvalidUtf8InNames)
     for (int i = 0; i < 5; ++i) {
         SCOPED_TRACE(i);
         chooseQuietly(i);
-        EXPECT_EQ(soundEntries.size(), entries[i]);
+        EXPECT_EQ(window->engine.soundEntries.size(), entries[i]);
         expectAlive();
     }
 }
@@ -290,7 +291,8 @@ TEST_F(HostilePack, CutAndLyingSoundFiles)
     expectVoicesSane();
     // Let every voice play for a while: one-shots retrigger, gains ramp.
     play();
-    window->intensityAuto = window->activityAuto = true;
+    window->engine.setIntensityAuto(true);
+    window->engine.setActivityAuto(true);
     for (int i = 0; i < 2000; ++i)
         tick();
     expectAlive();
@@ -345,10 +347,10 @@ TEST_F(HostilePack, WavFilesOpenAlRefusesLeaveNoBuffersBehind)
     openQuietWindow();
     for (int n = 0; n < 20; ++n)
         chooseQuietly(0);
-    ASSERT_EQ(window->buffers.size(), 1u + std::size(refused));
-    for (std::size_t i = 1; i < window->buffers.size(); ++i)
-        EXPECT_EQ(window->buffers[i], 0u) << refused[i - 1].name << " is a silent voice";
-    EXPECT_EQ(liveAudioObjects(), std::make_pair(static_cast<int>(window->sources.size()), 1));
+    ASSERT_EQ(window->engine.buffers.size(), 1u + std::size(refused));
+    for (std::size_t i = 1; i < window->engine.buffers.size(); ++i)
+        EXPECT_EQ(window->engine.buffers[i], 0u) << refused[i - 1].name << " is a silent voice";
+    EXPECT_EQ(liveAudioObjects(), std::make_pair(static_cast<int>(window->engine.sources.size()), 1));
     expectAlive();
 }
 

@@ -49,7 +49,8 @@ TEST_F(LongRun, ReloadsLeaveAudioObjectsAndMemoryFlat)
                               "sounds/missing.wav:false:0:false:true\n"},
                     {"b.txt", "sounds/c.ogg:false:0:false:true\nsounds/a.wav:false:2:true:false\n"}});
     openQuietWindow();
-    window->intensityAuto = window->activityAuto = true;
+    window->engine.setIntensityAuto(true);
+    window->engine.setActivityAuto(true);
 
     // One reload: choose an ambience, play a little of it, stop and play.
     auto reload = [this](int n) {
@@ -85,17 +86,17 @@ TEST_F(LongRun, SchedulerKeepsTimeAcrossTheTickWrap)
 
     struct Timer {
         const char* name;
-        bool SorellanWindow::*armed;
-        std::uint32_t SorellanWindow::*last;
-        std::uint32_t SorellanWindow::*interval;
+        bool Engine::*armed;
+        std::uint32_t Engine::*last;
+        std::uint32_t Engine::*interval;
     };
     const Timer timers[] = {
-        {"one-shot retrigger", &SorellanWindow::oneShotsArmed, &SorellanWindow::lastOneShotTick,
-         &SorellanWindow::oneShotInterval},
-        {"intensity drift", &SorellanWindow::intensityAuto, &SorellanWindow::lastIntensityDriftTick,
-         &SorellanWindow::intensityDriftInterval},
-        {"activity drift", &SorellanWindow::activityAuto, &SorellanWindow::lastActivityDriftTick,
-         &SorellanWindow::activityDriftInterval},
+        {"one-shot retrigger", &Engine::oneShotsArmed, &Engine::lastOneShotTick,
+         &Engine::oneShotInterval},
+        {"intensity drift", &Engine::intensityAuto, &Engine::lastIntensityDriftTick,
+         &Engine::intensityDriftInterval},
+        {"activity drift", &Engine::activityAuto, &Engine::lastActivityDriftTick,
+         &Engine::activityDriftInterval},
     };
     constexpr std::uint32_t top = std::numeric_limits<std::uint32_t>::max();
     // Where the last event was, relative to the wrap: the wait crosses it
@@ -107,30 +108,30 @@ TEST_F(LongRun, SchedulerKeepsTimeAcrossTheTickWrap)
             SCOPED_TRACE(std::string(timer.name) + " from " + std::to_string(start));
             chooseQuietly(0);
             stop();
-            alSourceStop(window->sources[0]);
-            window->playing = true;
-            window->oneShotsArmed = window->intensityAuto = window->activityAuto = false;
-            window->*timer.armed = true;
-            window->*timer.last = start;
-            window->*timer.interval = 100;
-            window->tickCount = start;
+            alSourceStop(window->engine.sources[0]);
+            window->engine.playing = true;
+            window->engine.oneShotsArmed = window->engine.intensityAuto = window->engine.activityAuto = false;
+            window->engine.*timer.armed = true;
+            window->engine.*timer.last = start;
+            window->engine.*timer.interval = 100;
+            window->engine.tickCount = start;
 
             // Two events in a row: the one set up here, then the one after
             // the wait the scheduler drew itself.
             for (int event = 0; event < 2; ++event) {
-                const std::uint32_t last = window->*timer.last;
-                const std::uint32_t interval = window->*timer.interval;
+                const std::uint32_t last = window->engine.*timer.last;
+                const std::uint32_t interval = window->engine.*timer.interval;
                 std::uint32_t waited = 0;
-                while (window->*timer.last == last && waited <= interval) {
-                    if (timer.armed == &SorellanWindow::oneShotsArmed)
-                        alSourceStop(window->sources[0]);
+                while (window->engine.*timer.last == last && waited <= interval) {
+                    if (timer.armed == &Engine::oneShotsArmed)
+                        alSourceStop(window->engine.sources[0]);
                     tick();
                     ++waited;
                 }
                 EXPECT_EQ(waited, interval) << "event " << event;
-                EXPECT_EQ(window->*timer.last, static_cast<std::uint32_t>(last + interval));
-                EXPECT_EQ(window->tickCount, static_cast<std::uint32_t>(last + interval));
-                if (timer.armed == &SorellanWindow::oneShotsArmed) {
+                EXPECT_EQ(window->engine.*timer.last, static_cast<std::uint32_t>(last + interval));
+                EXPECT_EQ(window->engine.tickCount, static_cast<std::uint32_t>(last + interval));
+                if (timer.armed == &Engine::oneShotsArmed) {
                     EXPECT_EQ(sourceState(0), AL_PLAYING) << "the one-shot plays when due";
                 }
             }

@@ -85,8 +85,10 @@ int main(int argc, char** argv)
         for (int choice : {0, 1, 0}) {
             wxDynamicCast(window->FindWindow(ID_AMBIENCE_CHOOSER), wxChoice)->SetSelection(choice);
             send(window, wxEVT_CHOICE, ID_AMBIENCE_CHOOSER, choice);
-            window->intensityAuto = window->activityAuto = true;
-            for (int i = 0; i < 50; ++i) {
+            window->engine.setIntensityAuto(true);
+            window->engine.setActivityAuto(true);
+            // Past the first drift's wait, so both drifts run.
+            for (int i = 0; i < 110; ++i) {
                 wxTimerEvent tick(*window->tickTimer);
                 window->onTick(tick);
             }

@@ -6,7 +6,7 @@
 
 #include <wx/textctrl.h>
 
-#include "audio/ambience_fixture.h"
+#include "ui/ambience_fixture.h"
 
 class RobustnessTest : public AmbienceTest {
 protected:
@@ -23,12 +23,12 @@ protected:
     // text shown, and the real tick timer still advancing the tick count.
     void expectAlive()
     {
-        EXPECT_EQ(window->sources.size(), soundEntries.size());
-        EXPECT_EQ(window->buffers.size(), soundEntries.size());
-        EXPECT_EQ(gainRamps.size(), soundEntries.size());
-        const std::uint32_t before = window->tickCount;
+        EXPECT_EQ(window->engine.sources.size(), window->engine.soundEntries.size());
+        EXPECT_EQ(window->engine.buffers.size(), window->engine.soundEntries.size());
+        EXPECT_EQ(window->engine.gainRamps.size(), window->engine.soundEntries.size());
+        const std::uint32_t before = window->engine.tickCount;
         window->tickTimer->Start(10, wxTIMER_CONTINUOUS);
-        EXPECT_TRUE(waitFor([&] { return window->tickCount - before >= 3; }))
+        EXPECT_TRUE(waitFor([&] { return window->engine.tickCount - before >= 3; }))
             << "the tick timer stopped running";
         window->tickTimer->Stop();
         pumpEvents();

@@ -48,18 +48,6 @@ void pumpEvents()
     wxTheApp->ProcessIdle();
 }
 
-ScopedWorkingDir::ScopedWorkingDir(const std::filesystem::path& dir)
-    : previous(std::filesystem::current_path())
-{
-    std::filesystem::current_path(dir);
-}
-
-ScopedWorkingDir::~ScopedWorkingDir()
-{
-    std::error_code ignored;
-    std::filesystem::current_path(previous, ignored);
-}
-
 int main(int argc, char** argv)
 {
     testing::InitGoogleTest(&argc, argv);

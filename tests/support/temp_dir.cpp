@@ -28,3 +28,15 @@ std::filesystem::path TempDir::write(const std::string& relative, std::string_vi
         throw std::runtime_error("cannot write " + file.string());
     return file;
 }
+
+ScopedWorkingDir::ScopedWorkingDir(const std::filesystem::path& dir)
+    : previous(std::filesystem::current_path())
+{
+    std::filesystem::current_path(dir);
+}
+
+ScopedWorkingDir::~ScopedWorkingDir()
+{
+    std::error_code ignored;
+    std::filesystem::current_path(previous, ignored);
+}

@@ -1,4 +1,5 @@
-// A fresh directory for one test's files, removed with everything in it.
+// A fresh directory for one test's files, removed with everything in it, and
+// a working directory for one test.
 #pragma once
 
 #include <filesystem>
@@ -18,4 +19,16 @@ public:
 
 private:
     std::filesystem::path root;
+};
+
+// Changes the working directory for the life of the object.
+class ScopedWorkingDir {
+public:
+    explicit ScopedWorkingDir(const std::filesystem::path& dir);
+    ~ScopedWorkingDir();
+    ScopedWorkingDir(const ScopedWorkingDir&) = delete;
+    ScopedWorkingDir& operator=(const ScopedWorkingDir&) = delete;
+
+private:
+    std::filesystem::path previous;
 };

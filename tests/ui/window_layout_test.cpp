@@ -114,15 +114,15 @@ TEST_F(WindowLayout, StartingState)
     }
     EXPECT_FALSE(window->intensityAutoBox->GetValue());
     EXPECT_FALSE(window->activityAutoBox->GetValue());
-    EXPECT_FALSE(window->intensityAuto);
-    EXPECT_FALSE(window->activityAuto);
-    EXPECT_FALSE(window->playing);
-    EXPECT_FALSE(window->loaded);
-    EXPECT_FALSE(window->oneShotsArmed);
+    EXPECT_FALSE(window->engine.intensityAuto);
+    EXPECT_FALSE(window->engine.activityAuto);
+    EXPECT_FALSE(window->engine.playing);
+    EXPECT_FALSE(window->engine.loaded);
+    EXPECT_FALSE(window->engine.oneShotsArmed);
     EXPECT_FALSE(window->dragging);
     EXPECT_EQ(window->statusLine->GetValue(), "Status...");
-    EXPECT_TRUE(window->buffers.empty());
-    EXPECT_TRUE(window->sources.empty());
+    EXPECT_TRUE(window->engine.buffers.empty());
+    EXPECT_TRUE(window->engine.sources.empty());
 
     wxChoice* choice = chooser();
     ASSERT_EQ(choice->GetCount(), 3u);
@@ -135,7 +135,7 @@ TEST_F(WindowLayout, StartingState)
     const wxBitmap shown = window->pictureBitmap->GetBitmap();
     ASSERT_TRUE(shown.IsOk());
     EXPECT_EQ(shown.GetSize(), wxSize(200, 106));
-    EXPECT_TRUE(window->audioDevice.isOpen());
+    EXPECT_TRUE(window->engine.audioDevice.isOpen());
 }
 
 TEST_F(WindowLayout, TickTimerRunsEveryHundredMilliseconds)
@@ -147,9 +147,9 @@ TEST_F(WindowLayout, TickTimerRunsEveryHundredMilliseconds)
     EXPECT_FALSE(window->tickTimer->IsOneShot());
     EXPECT_EQ(window->tickTimer->GetInterval(), 100);
     EXPECT_EQ(window->tickTimer->GetId(), ID_TICK_TIMER);
-    const std::uint32_t start = window->tickCount;
-    EXPECT_TRUE(waitFor([&] { return window->tickCount >= start + 3; }));
-    EXPECT_FALSE(window->playing) << "ticks run while nothing plays";
+    const std::uint32_t start = window->engine.tickCount;
+    EXPECT_TRUE(waitFor([&] { return window->engine.tickCount >= start + 3; }));
+    EXPECT_FALSE(window->engine.playing) << "ticks run while nothing plays";
 }
 
 TEST_F(WindowLayout, UnicodeAndEightBitNames)
@@ -177,7 +177,7 @@ TEST_F(WindowLayout, MissingFilesDoNotStopStartUp)
 
     EXPECT_TRUE(window->IsShown());
     EXPECT_EQ(chooser()->GetCount(), 0u);
-    EXPECT_TRUE(window->audioDevice.isOpen());
+    EXPECT_TRUE(window->engine.audioDevice.isOpen());
     for (const char* path : {"data/descriptor.lst", "images/stopbutton.jpg", "images/playbutton.jpg",
                              "images/ulbrin.jpg", "./images/ocean_image.jpg"})
         EXPECT_NE(log.find(path), std::string::npos) << path << " not in:\n" << log;

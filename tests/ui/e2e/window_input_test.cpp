@@ -139,10 +139,10 @@ protected:
     {
         EXPECT_TRUE(waitFor([this] { return status() == finished; })) << status();
         EXPECT_EQ(chooser()->GetSelection(), 0);
-        EXPECT_TRUE(window->loaded);
-        EXPECT_TRUE(window->playing);
-        ASSERT_EQ(window->sources.size(), 4u);
-        ASSERT_EQ(soundEntries.size(), 4u);
+        EXPECT_TRUE(window->engine.loaded);
+        EXPECT_TRUE(window->engine.playing);
+        ASSERT_EQ(window->engine.sources.size(), 4u);
+        ASSERT_EQ(window->engine.soundEntries.size(), 4u);
         for (std::size_t i = 0; i < 3; ++i)
             EXPECT_EQ(sourceState(i), AL_PLAYING) << "looping sound " << i;
     }
@@ -150,7 +150,7 @@ protected:
     ALint sourceState(std::size_t index) const
     {
         ALint state = 0;
-        alGetSourcei(window->sources.at(index), AL_SOURCE_STATE, &state);
+        alGetSourcei(window->engine.sources.at(index), AL_SOURCE_STATE, &state);
         return state;
     }
 };
@@ -189,7 +189,7 @@ TEST_F(WindowInput, ChoosingAnAmbienceWithTheKeyboardLoadsIt)
     sim.Char(WXK_DOWN);
     EXPECT_TRUE(waitFor([this] { return chooser()->GetSelection() == 1 && status() == finished; }))
         << status();
-    EXPECT_EQ(window->sources.size(), 1u);
+    EXPECT_EQ(window->engine.sources.size(), 1u);
 }
 
 TEST_F(WindowInput, StopAndPlayButtons)
@@ -201,7 +201,7 @@ TEST_F(WindowInput, StopAndPlayButtons)
 
     clickAt(centreOf(play));
     EXPECT_TRUE(waitFor([this] { return status() == "Nothing to Play"; })) << status();
-    EXPECT_FALSE(window->playing);
+    EXPECT_FALSE(window->engine.playing);
 
     choose(0);
     expectForestLoaded();
@@ -210,15 +210,15 @@ TEST_F(WindowInput, StopAndPlayButtons)
 
     clickAt(centreOf(stop));
     EXPECT_TRUE(waitFor([this] { return status() == "Stopped"; })) << status();
-    EXPECT_FALSE(window->playing);
-    EXPECT_FALSE(window->oneShotsArmed);
+    EXPECT_FALSE(window->engine.playing);
+    EXPECT_FALSE(window->engine.oneShotsArmed);
     for (std::size_t i = 0; i < 3; ++i)
         EXPECT_EQ(sourceState(i), AL_STOPPED) << "looping sound " << i;
     EXPECT_NE(sourceState(3), AL_PLAYING) << "the one-shot";
 
     clickAt(centreOf(play));
-    EXPECT_TRUE(waitFor([this] { return window->playing; }));
-    EXPECT_TRUE(window->oneShotsArmed);
+    EXPECT_TRUE(waitFor([this] { return window->engine.playing; }));
+    EXPECT_TRUE(window->engine.oneShotsArmed);
     for (std::size_t i = 0; i < 3; ++i)
         EXPECT_EQ(sourceState(i), AL_PLAYING) << "looping sound " << i;
     EXPECT_NE(sourceState(3), AL_PLAYING) << "the one-shot waits for its turn";
@@ -241,7 +241,7 @@ bool mixMatches(SorellanWindow* w, std::initializer_list<int> indices)
     const float intensity = sliderValue(w->intensitySlider->GetValue());
     const float activity = sliderValue(w->activitySlider->GetValue());
     for (int i : indices) {
-        const SoundEntry& e = soundEntries[static_cast<std::size_t>(i)];
+        const SoundEntry& e = w->engine.soundEntries[static_cast<std::size_t>(i)];
         if (std::abs(gainOf(w, i) - mixGain(e.followsIntensity, intensity, e.mixGroup, activity)) > 1e-4f)
             return false;
     }

@@ -1,5 +1,6 @@
-// The window's catalogue members: reading the catalogue list and an ambience's
-// description file into the window's lists and the ambience model.
+// The window's catalogue members: reading the catalogue list into the
+// chooser's lists, and an ambience's description file into the engine's
+// entries and the window's picture.
 #include <cstring>
 
 #include <wx/log.h>
@@ -43,11 +44,11 @@ void SorellanWindow::loadAmbienceFile(std::string name)
     if (!text)
         return;
     AmbienceDescription description = parseDescription(*text);
-    soundEntries = std::move(description.entries);
-    oneShotIndices = std::move(description.oneShotIndices);
-    if (description.picturePath) {
+    const std::optional<std::string> picturePath = std::move(description.picturePath);
+    engine.setAmbience(std::move(description));
+    if (picturePath) {
         // Every picture line replaces the picture, so only the last one shows.
-        pictureName = *description.picturePath;
+        pictureName = *picturePath;
         currentPicture = loadJpegBitmap(pictureName);
         pictureBitmap->SetBitmap(displayableBitmap(currentPicture));
     }

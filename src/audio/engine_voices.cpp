@@ -1,46 +1,57 @@
-// The window's voices: the audio device, one source and buffer per sound
+// The engine's voices: the audio device, one source and buffer per sound
 // entry, their gains, and their release.
 #include <AL/al.h>
 
+#include "audio/engine.h"
 #include "audio/voice_objects.h"
-#include "catalogue/ambience.h"
-#include "ui/sorellan_window.h"
 
-void SorellanWindow::openAudioDevice()
+Engine::~Engine()
+{
+    deleteVoices(buffers, sources);
+    audioDevice.close();
+}
+
+void Engine::showStatus(const char* text)
+{
+    if (listener)
+        listener->showStatus(text);
+}
+
+void Engine::openAudioDevice()
 {
     audioDevice.open();
 }
 
-void SorellanWindow::stopAllVoices()
+void Engine::stopAllVoices()
 {
     stopSources(sources);
     oneShotsArmed = false;
-    setStatus("Stopped");
+    showStatus("Stopped");
 }
 
-void SorellanWindow::resetVoices()
+void Engine::resetVoices()
 {
     stopAllVoices();
-    setStatus("Loading Audio Data, please wait...");
+    showStatus("Loading Audio Data, please wait...");
     deleteVoices(buffers, sources);
     generateVoices(soundEntries.size(), buffers, sources);
 }
 
-void SorellanWindow::releaseVoices()
+void Engine::releaseVoices()
 {
     stopAllVoices();
     deleteVoices(buffers, sources);
     audioDevice.close();
 }
 
-void SorellanWindow::setVoiceGain(int index, float gain)
+void Engine::setVoiceGain(int index, float gain)
 {
     if (index < 0 || static_cast<std::size_t>(index) >= sources.size())
         return;
     alSourcef(sources[index], AL_GAIN, gain);
 }
 
-float SorellanWindow::getVoiceGain(int index)
+float Engine::getVoiceGain(int index) const
 {
     if (index < 0 || static_cast<std::size_t>(index) >= sources.size())
         return 0.0f;
@@ -49,7 +60,7 @@ float SorellanWindow::getVoiceGain(int index)
     return gain;
 }
 
-void SorellanWindow::loadSound(int index, const char* path, bool loop)
+void Engine::loadSound(int index, const char* path, bool loop)
 {
     if (index < 0 || static_cast<std::size_t>(index) >= sources.size())
         return;

@@ -13,23 +13,14 @@
 #include <wx/slider.h>
 #include <wx/textctrl.h>
 
-#include "catalogue/ambience.h"
 #include "support/live_audio_objects.h"
+#include "support/random_seeds.h"
 #include "support/wav_fixture.h"
 #include "support/window_fixture.h"
 
 class AmbienceTest : public WindowTest {
 protected:
     std::vector<wxString> statusTexts;
-
-    void SetUp() override
-    {
-        WindowTest::SetUp();
-        // The ambience model lives for the whole process: start each test
-        // as a fresh process would.
-        soundEntries.clear();
-        gainRamps.clear();
-    }
 
     // A mono 22.05 kHz WAV of `seconds` at `path`.
     void writeSound(const std::string& path, double seconds = 0.5)
@@ -83,23 +74,13 @@ protected:
     ALint sourceState(std::size_t index) const
     {
         ALint state = 0;
-        alGetSourcei(window->sources.at(index), AL_SOURCE_STATE, &state);
+        alGetSourcei(window->engine.sources.at(index), AL_SOURCE_STATE, &state);
         return state;
     }
     float gain(std::size_t index) const
     {
         ALfloat value = -1.0f;
-        alGetSourcef(window->sources.at(index), AL_GAIN, &value);
+        alGetSourcef(window->engine.sources.at(index), AL_GAIN, &value);
         return value;
     }
 };
-
-// A seed whose first draw is `r`: lets a test give the window a known draw.
-inline std::uint32_t seedDrawingFirst(int r)
-{
-    for (std::uint32_t seed = 1;; ++seed) {
-        RandomDraw probe(seed);
-        if (probe.next() == r)
-            return seed;
-    }
-}

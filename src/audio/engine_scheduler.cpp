@@ -1,24 +1,24 @@
-// The playback scheduler, run by the 100 ms tick: one-shot retriggers, gain
+// The playback scheduler, run by the caller's tick: one-shot retriggers, gain
 // ramps, and the intensity and activity drifts.
 #include <AL/al.h>
-#include <wx/slider.h>
 
+#include "audio/engine.h"
 #include "audio/mix.h"
-#include "catalogue/ambience.h"
-#include "ui/sorellan_window.h"
 
-void SorellanWindow::onTick(wxTimerEvent&)
+TickResult Engine::tick()
 {
     ++tickCount;
     if (!playing)
-        return;
+        return {};
     retriggerOneShot();
     advanceGainRamps();
-    driftIntensity();
-    driftActivity();
+    TickResult shown;
+    shown.intensityPosition = driftIntensity();
+    shown.activityPosition = driftActivity();
+    return shown;
 }
 
-void SorellanWindow::retriggerOneShot()
+void Engine::retriggerOneShot()
 {
     if (!oneShotsArmed || !isDue(tickCount, lastOneShotTick, oneShotInterval))
         return;
@@ -37,7 +37,7 @@ void SorellanWindow::retriggerOneShot()
     oneShotInterval = nextOneShotWait(random.next());
 }
 
-void SorellanWindow::advanceGainRamps()
+void Engine::advanceGainRamps()
 {
     for (std::size_t i = 0; i < soundEntries.size() && i < gainRamps.size(); ++i) {
         const GainRamp& ramp = gainRamps[i];
@@ -50,25 +50,24 @@ void SorellanWindow::advanceGainRamps()
     }
 }
 
-void SorellanWindow::driftIntensity()
+std::optional<int> Engine::driftIntensity()
 {
     if (!intensityAuto || !isDue(tickCount, lastIntensityDriftTick, intensityDriftInterval))
-        return;
+        return std::nullopt;
     const float value = driftValue(random.next());
-    intensitySlider->SetValue(driftPosition(value));
     for (std::size_t i = 0; i < soundEntries.size(); ++i)
         if (soundEntries[i].followsIntensity)
             startGainRamp(static_cast<unsigned>(i), value, 100);
     lastIntensityDriftTick = tickCount;
     intensityDriftInterval = nextDriftWait(random.next());
+    return driftPosition(value);
 }
 
-void SorellanWindow::driftActivity()
+std::optional<int> Engine::driftActivity()
 {
     if (!activityAuto || !isDue(tickCount, lastActivityDriftTick, activityDriftInterval))
-        return;
+        return std::nullopt;
     const float value = driftValue(random.next());
-    activitySlider->SetValue(driftPosition(value));
     const float calmTarget = activityFactor(1, value);
     const float busyTarget = activityFactor(2, value);
     for (std::size_t i = 0; i < soundEntries.size(); ++i) {
@@ -80,9 +79,10 @@ void SorellanWindow::driftActivity()
     }
     lastActivityDriftTick = tickCount;
     activityDriftInterval = nextDriftWait(random.next());
+    return driftPosition(value);
 }
 
-void SorellanWindow::startGainRamp(unsigned index, float target, int divisor)
+void Engine::startGainRamp(unsigned index, float target, int divisor)
 {
     if (index >= gainRamps.size())
         return;

@@ -1,33 +1,27 @@
-// Choosing an ambience: read its description, replace the voices, load every
-// sound with its starting gain, and leave the window playing.
-#include <string>
-
+// Loading an ambience: replace the voices, load every sound with its starting
+// gain, and leave the engine playing.
 #include <AL/al.h>
-#include <wx/textctrl.h>
 
+#include "audio/engine.h"
 #include "audio/mix.h"
-#include "catalogue/ambience.h"
-#include "ui/sorellan_window.h"
 
-void SorellanWindow::resetGainRamps()
+void Engine::setAmbience(AmbienceDescription description)
+{
+    soundEntries = std::move(description.entries);
+    oneShotIndices = std::move(description.oneShotIndices);
+}
+
+void Engine::resetGainRamps()
 {
     gainRamps.assign(soundEntries.size(), GainRamp{});
 }
 
-void SorellanWindow::onAmbienceChosen(wxCommandEvent& event)
+void Engine::loadAmbience()
 {
-    const int chosen = event.GetInt();
-    // An index without a description file (an empty chooser) loads nothing.
-    if (chosen < 0 || static_cast<std::size_t>(chosen) >= ambienceFiles.size()) {
-        event.Skip();
-        return;
-    }
-    loadAmbienceFile(ambienceFiles[chosen]);
     resetVoices();
     resetGainRamps();
 
     const std::size_t count = soundEntries.size();
-    const std::string total = std::to_string(count);
     for (std::size_t i = 0; i < count; ++i) {
         const SoundEntry& entry = soundEntries[i];
         const int index = static_cast<int>(i);
@@ -47,13 +41,11 @@ void SorellanWindow::onAmbienceChosen(wxCommandEvent& event)
             if (entry.mixGroup == 0)
                 startGainRamp(static_cast<unsigned>(i), 1.0f, 100);
         }
-        setStatus(std::to_string(i + 1) + " of " + total + " loaded...");
+        if (listener)
+            listener->showProgress(i + 1, count);
     }
     // The decoding memory served every sound of this load; none is kept while playing.
     std::vector<char>().swap(decodeScratch);
-    // Shown when the handler returns and the window repaints.
-    statusLine->SetValue(wxGetTranslation("Finished Loading Audio Data..."));
     playing = true;
     loaded = true;
-    event.Skip();
 }

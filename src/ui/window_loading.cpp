@@ -1,0 +1,25 @@
+// Choosing an ambience: the window reads its description, and the engine
+// replaces the voices and loads every sound, reporting each step back.
+#include <wx/textctrl.h>
+
+#include "ui/sorellan_window.h"
+
+void SorellanWindow::resetGainRamps()
+{
+    engine.resetGainRamps();
+}
+
+void SorellanWindow::onAmbienceChosen(wxCommandEvent& event)
+{
+    const int chosen = event.GetInt();
+    // An index without a description file (an empty chooser) loads nothing.
+    if (chosen < 0 || static_cast<std::size_t>(chosen) >= ambienceFiles.size()) {
+        event.Skip();
+        return;
+    }
+    loadAmbienceFile(ambienceFiles[chosen]);
+    engine.loadAmbience();
+    // Shown when the handler returns and the window repaints.
+    statusLine->SetValue(wxGetTranslation("Finished Loading Audio Data..."));
+    event.Skip();
+}

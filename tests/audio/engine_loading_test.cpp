@@ -1,0 +1,181 @@
+// Loading an ambience into the engine: what it reports, the starting gains
+// and states read back from OpenAL, and the voices it keeps alive.
+#include <gtest/gtest.h>
+
+#include <AL/alc.h>
+
+#include "audio/mix.h"
+#include "engine_fixture.h"
+
+namespace {
+class Loading : public EngineTest {};
+
+TEST_F(Loading, StatusTextsInOrder)
+{
+    writeSound("sounds/a.wav");
+    writeSound("sounds/b.wav");
+    writeSound("sounds/c.wav");
+    load("sounds/a.wav:true:0:false:true\nsounds/b.wav:false:1:false:true\nsounds/c.wav:false:0:true:false\n");
+    EXPECT_EQ(statusTexts, (std::vector<std::string>{"Stopped", "Loading Audio Data, please wait...",
+                                                     "1 of 3 loaded...", "2 of 3 loaded...", "3 of 3 loaded..."}));
+    EXPECT_TRUE(engine.playing);
+    EXPECT_TRUE(engine.loaded);
+
+    statusTexts.clear();
+    load("// nothing but a comment\n");
+    EXPECT_EQ(statusTexts, (std::vector<std::string>{"Stopped", "Loading Audio Data, please wait..."}));
+    EXPECT_TRUE(engine.sources.empty());
+    EXPECT_TRUE(engine.playing);
+    EXPECT_TRUE(engine.loaded);
+}
+
+TEST_F(Loading, ProgressCountsArePlainDecimals)
+{
+    std::string description;
+    for (int i = 0; i < 12; ++i)
+        description += "sounds/missing" + std::to_string(i) + ".wav:false:0:false:true\n";
+    testing::internal::CaptureStderr();
+    load(description);
+    testing::internal::GetCapturedStderr();
+    ASSERT_EQ(statusTexts.size(), 2u + 12u);
+    EXPECT_EQ(statusTexts[2 + 9], "10 of 12 loaded...");
+    EXPECT_EQ(statusTexts[2 + 11], "12 of 12 loaded...");
+}
+
+TEST_F(Loading, StartingGainsAndStates)
+{
+    for (const char* name : {"a", "b", "c", "d", "e", "f"})
+        writeSound(std::string("sounds/") + name + ".wav", 5.0);
+    // A mix set before the load is not carried over.
+    load("sounds/a.wav:true:1:false:true\n");
+    engine.changeActivity(30, 0);
+    load("sounds/a.wav:true:0:false:true\n"    // continuous, group 0: fades in
+         "sounds/b.wav:true:1:false:true\n"    // continuous, group 1: silent
+         "sounds/c.wav:false:2:false:false\n"  // continuous, group 2: silent
+         "sounds/d.wav:false:0:true:false\n"   // one-shot, group 0: gain 1, not started
+         "sounds/e.wav:true:1:true:false\n"    // one-shot, group 1: gain 0
+         "sounds/f.wav:false:2:true:false\n");  // one-shot, group 2: gain 0
+
+    struct Expected {
+        float gain;
+        ALint state;
+        bool ramp;
+        ALint looping;
+    };
+    const Expected expected[] = {
+        {0.0f, AL_PLAYING, true, AL_TRUE},   {0.0f, AL_PLAYING, false, AL_TRUE},
+        {0.0f, AL_PLAYING, false, AL_FALSE}, {1.0f, AL_INITIAL, false, AL_FALSE},
+        {0.0f, AL_INITIAL, false, AL_FALSE}, {0.0f, AL_INITIAL, false, AL_FALSE},
+    };
+    ASSERT_EQ(engine.sources.size(), 6u);
+    ASSERT_EQ(engine.gainRamps.size(), 6u);
+    for (std::size_t i = 0; i < 6; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(gain(i), expected[i].gain);
+        EXPECT_EQ(sourceState(i), expected[i].state);
+        EXPECT_EQ(engine.gainRamps[i].rampActive, expected[i].ramp);
+        ALint looping = -1;
+        alGetSourcei(engine.sources[i], AL_LOOPING, &looping);
+        EXPECT_EQ(looping, expected[i].looping);
+        ALint buffer = 0;
+        alGetSourcei(engine.sources[i], AL_BUFFER, &buffer);
+        EXPECT_EQ(static_cast<ALuint>(buffer), engine.buffers[i]);
+        ALint size = 0;
+        alGetBufferi(engine.buffers[i], AL_SIZE, &size);
+        EXPECT_EQ(size, 22050 * 5 * 2);
+    }
+    EXPECT_EQ(engine.gainRamps[0].rampTarget, 1.0f);
+    EXPECT_EQ(engine.gainRamps[0].rampDivisor, 100);
+    EXPECT_TRUE(engine.oneShotsArmed);
+    EXPECT_EQ(engine.lastOneShotTick, engine.tickCount);
+    EXPECT_GE(engine.oneShotInterval, 100u);
+    EXPECT_LE(engine.oneShotInterval, 299u);
+    EXPECT_EQ(engine.oneShotIndices, (std::vector<std::uint32_t>{3, 4, 5}));
+}
+
+TEST_F(Loading, OneShotWaitComesFromTheLastOneShotsDraw)
+{
+    writeSound("sounds/a.wav");
+    tick(4242);
+    engine.random.seed(99);
+    RandomDraw expected = engine.random;
+    expected.next();
+    const int last = expected.next();
+    load("sounds/a.wav:false:0:true:false\nsounds/a.wav:false:0:true:false\n");
+    EXPECT_EQ(engine.oneShotInterval, 100u + static_cast<std::uint32_t>(last % 200));
+    EXPECT_EQ(engine.lastOneShotTick, 4242u);
+}
+
+TEST_F(Loading, WithoutOneShotsTheRetriggerStaysDisarmed)
+{
+    writeSound("sounds/a.wav");
+    load("sounds/a.wav:false:0:true:false\n");
+    ASSERT_TRUE(engine.oneShotsArmed);
+    load("sounds/a.wav:false:0:false:true\n");
+    EXPECT_FALSE(engine.oneShotsArmed);
+}
+
+TEST_F(Loading, LoadingWhilePlayingReplacesEveryVoice)
+{
+    writeSound("sounds/a.wav");
+    writeSound("sounds/b.wav");
+    load("sounds/a.wav:false:0:false:true\nsounds/b.wav:false:0:false:true\n");
+    ASSERT_EQ(engine.sources.size(), 2u);
+    ASSERT_EQ(sourceState(0), AL_PLAYING);
+
+    load("sounds/b.wav:false:0:false:true\n");
+    // Names may be handed out again, so count what lives.
+    EXPECT_EQ(liveAudioObjects(), std::make_pair(1, 1));
+    ASSERT_EQ(engine.sources.size(), 1u);
+    EXPECT_EQ(sourceState(0), AL_PLAYING);
+    EXPECT_EQ(engine.soundEntries.size(), 1u);
+    EXPECT_EQ(engine.gainRamps.size(), 1u);
+}
+
+TEST_F(Loading, ReloadsLeaveNoAudioObjectsBehind)
+{
+    writeSound("sounds/a.wav");
+    testing::internal::CaptureStderr();
+    for (int i = 0; i < 50; ++i)
+        load("sounds/a.wav:false:0:false:true\nsounds/a.wav:false:1:true:false\nsounds/none.ogg:false:0:false:true\n");
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(liveAudioObjects(), std::make_pair(3, 3));
+}
+
+TEST_F(Loading, EmptyLineTakesASilentVoice)
+{
+    writeSound("sounds/a.wav");
+    load("sounds/a.wav:false:0:false:true\n\nsounds/a.wav:false:0:false:true\n");
+    ASSERT_EQ(engine.sources.size(), 3u);
+    ALint size = -1;
+    alGetBufferi(engine.buffers[1], AL_SIZE, &size);
+    EXPECT_EQ(size, 0);
+    EXPECT_EQ(sourceState(2), AL_PLAYING);
+}
+
+TEST_F(Loading, ReleasingWhilePlayingClosesTheDevice)
+{
+    writeSound("sounds/a.wav", 5.0);
+    load("sounds/a.wav:false:0:false:true\n");
+    ASSERT_EQ(sourceState(0), AL_PLAYING);
+    statusTexts.clear();
+    engine.releaseVoices();
+    EXPECT_EQ(statusTexts, (std::vector<std::string>{"Stopped"}));
+    EXPECT_TRUE(engine.sources.empty());
+    EXPECT_EQ(alcGetCurrentContext(), nullptr) << "the device is closed";
+}
+
+TEST_F(Loading, AnEngineGoneQuietlyTakesItsVoicesAndDevice)
+{
+    writeSound("sounds/a.wav", 5.0);
+    engine.releaseVoices();  // the process has one device at a time
+    {
+        Engine other;  // no listener to tell
+        other.openAudioDevice();
+        other.setAmbience(parseDescription("sounds/a.wav:false:0:false:true\n"));
+        other.loadAmbience();
+        ASSERT_EQ(liveAudioObjects(), std::make_pair(1, 1));
+    }
+    EXPECT_EQ(alcGetCurrentContext(), nullptr);
+}
+}

@@ -1,0 +1,253 @@
+// The window's wiring to the engine: the status texts it shows and their
+// order, which events it skips on, the auto boxes and sliders, the drift's
+// knob, the picture and the description files it reads.
+#include <gtest/gtest.h>
+
+#include <AL/alc.h>
+
+#include <filesystem>
+
+#include <wx/statbmp.h>
+
+#include "audio/mix.h"
+#include "ui/ambience_fixture.h"
+
+namespace {
+class Wiring : public AmbienceTest {
+protected:
+    int sliderEvents = 0;
+
+    // Loads the description as ambience 0 and leaves the window playing.
+    void load(const std::string& description)
+    {
+        writeAmbiences({{"a.txt", description}});
+        openQuietWindow();
+        window->Bind(wxEVT_SLIDER, [this](wxCommandEvent& event) {
+            ++sliderEvents;
+            event.Skip();
+        });
+        choose(0);
+        statusTexts.clear();
+    }
+
+    // Checks or clears an auto box as the user does; returns whether a
+    // handler consumed the event (not skipped).
+    bool checkAutoBox(wxCheckBox* box, bool checked)
+    {
+        box->SetValue(checked);
+        wxCommandEvent event(wxEVT_CHECKBOX, box->GetId());
+        event.SetInt(checked ? 1 : 0);
+        event.SetEventObject(box);
+        return window->GetEventHandler()->ProcessEvent(event);
+    }
+};
+
+TEST_F(Wiring, StatusTextsInOrder)
+{
+    writeSound("sounds/a.wav");
+    writeSound("sounds/b.wav");
+    writeSound("sounds/c.wav");
+    writeAmbiences({{"three.txt", "sounds/a.wav:true:0:false:true\nsounds/b.wav:false:1:false:true\n"
+                                  "sounds/c.wav:false:0:true:false\n"},
+                    {"empty.txt", "// nothing but a comment\n"}});
+    openQuietWindow();
+
+    choose(0);
+    EXPECT_EQ(statusTexts, (std::vector<wxString>{"Stopped", "Loading Audio Data, please wait...",
+                                                  "1 of 3 loaded...", "2 of 3 loaded...", "3 of 3 loaded...",
+                                                  "Finished Loading Audio Data..."}));
+    EXPECT_TRUE(window->engine.playing);
+    EXPECT_TRUE(window->engine.loaded);
+
+    statusTexts.clear();
+    choose(1);
+    EXPECT_EQ(statusTexts, (std::vector<wxString>{"Stopped", "Loading Audio Data, please wait...",
+                                                  "Finished Loading Audio Data..."}));
+    EXPECT_TRUE(window->engine.sources.empty());
+}
+
+TEST_F(Wiring, TransportTexts)
+{
+    writeSound("sounds/a.wav", 5.0);
+    writeAmbiences({{"a.txt", "sounds/a.wav:false:0:false:true\n"}});
+    openQuietWindow();
+    play();
+    stop();
+    EXPECT_EQ(statusTexts, (std::vector<wxString>{"Nothing to Play", "Stopped"}));
+
+    choose(0);
+    statusTexts.clear();
+    play();
+    EXPECT_EQ(statusTexts, (std::vector<wxString>{"Already Playing"}));
+    stop();
+    statusTexts.clear();
+    play();
+    EXPECT_TRUE(statusTexts.empty()) << "Play sets no text";
+    EXPECT_EQ(window->statusLine->GetValue(), "Stopped");
+    EXPECT_TRUE(window->engine.playing);
+    EXPECT_EQ(sourceState(0), AL_PLAYING);
+}
+
+TEST_F(Wiring, SlidersSetTheMixAndAreSkippedOn)
+{
+    writeSound("sounds/a.wav", 5.0);
+    load("sounds/a.wav:true:1:false:true\nsounds/a.wav:false:2:false:true\n");
+    window->intensitySlider->SetValue(60);
+    EXPECT_FALSE(moveSlider(window->activitySlider, 0)) << "slider events are skipped on";
+    EXPECT_FLOAT_EQ(gain(0), 0.6f);
+    EXPECT_FLOAT_EQ(gain(1), 0.0f);
+    EXPECT_FALSE(moveSlider(window->intensitySlider, 40));
+    EXPECT_FLOAT_EQ(gain(0), 0.4f);
+
+    EXPECT_FALSE(moveSlider(window->masterSlider, 37));
+    ALfloat listener = -1.0f;
+    alGetListenerf(AL_GAIN, &listener);
+    EXPECT_FLOAT_EQ(listener, 0.37f);
+}
+
+TEST_F(Wiring, AutoBoxesHandTheSliderToTheDrift)
+{
+    writeSound("sounds/a.wav", 5.0);
+    load("sounds/a.wav:true:1:false:true\n");
+    struct Box {
+        wxCheckBox* box;
+        wxSlider* slider;
+        const bool& flag;
+        const std::uint32_t& lastTick;
+    };
+    const Box boxes[] = {
+        {window->intensityAutoBox, window->intensitySlider, window->engine.intensityAuto,
+         window->engine.lastIntensityDriftTick},
+        {window->activityAutoBox, window->activitySlider, window->engine.activityAuto,
+         window->engine.lastActivityDriftTick},
+    };
+    for (const Box& b : boxes) {
+        SCOPED_TRACE(b.box->GetId());
+        tick(7);
+        EXPECT_FALSE(checkAutoBox(b.box, true)) << "box events are skipped on";
+        EXPECT_TRUE(b.flag);
+        EXPECT_FALSE(b.slider->IsEnabled());
+        EXPECT_EQ(b.lastTick, window->engine.tickCount);
+        checkAutoBox(b.box, false);
+        EXPECT_FALSE(b.flag);
+        EXPECT_TRUE(b.slider->IsEnabled());
+    }
+}
+
+TEST_F(Wiring, DriftsMoveTheKnobsWithoutASliderEvent)
+{
+    writeSound("sounds/a.wav", 3.0);
+    load("sounds/a.wav:true:1:false:true\nsounds/a.wav:false:2:false:true\n");
+    checkAutoBox(window->intensityAutoBox, true);
+    checkAutoBox(window->activityAutoBox, true);
+    tick(99);
+    window->engine.random.seed(4321);
+    RandomDraw expected = window->engine.random;
+    const int intensity = expected.next();
+    expected.next();
+    const int activity = expected.next();
+    tick();
+    EXPECT_EQ(window->intensitySlider->GetValue(), driftPosition(driftValue(intensity)));
+    EXPECT_EQ(window->activitySlider->GetValue(), driftPosition(driftValue(activity)));
+    EXPECT_EQ(sliderEvents, 0);
+}
+
+TEST_F(Wiring, ButtonEventsAreConsumedTheChoiceIsSkippedOn)
+{
+    writeSound("sounds/a.wav", 5.0);
+    load("sounds/a.wav:false:0:false:true\n");
+    for (int id : {ID_STOP_BUTTON, ID_PLAY_BUTTON}) {
+        wxCommandEvent press(wxEVT_BUTTON, id);
+        EXPECT_TRUE(window->GetEventHandler()->ProcessEvent(press)) << id;
+    }
+    wxCommandEvent chosen(wxEVT_CHOICE, ID_AMBIENCE_CHOOSER);
+    chosen.SetInt(0);
+    EXPECT_FALSE(window->GetEventHandler()->ProcessEvent(chosen));
+}
+
+TEST_F(Wiring, UnreadableDescriptionKeepsThePreviousAmbience)
+{
+    writeSound("sounds/a.wav");
+    install.write("images/first.jpg", solidJpeg(200, 106, {10, 200, 10}));
+    writeAmbiences({{"good.txt", "image=images/first.jpg\nsounds/a.wav:false:0:false:true\n"},
+                    {"missing.txt", ""}});
+    std::filesystem::remove(install.path() / "data/missing.txt");
+    openQuietWindow();
+    choose(0);
+    ASSERT_EQ(window->pictureName, "images/first.jpg");
+
+    testing::internal::CaptureStderr();
+    choose(1);
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("data/missing.txt"), std::string::npos) << log;
+    ASSERT_EQ(window->engine.soundEntries.size(), 1u);
+    EXPECT_EQ(window->engine.soundEntries[0].fileName, "sounds/a.wav");
+    EXPECT_EQ(window->pictureName, "images/first.jpg");
+    EXPECT_EQ(window->pictureBitmap->GetBitmap().GetSize(), wxSize(200, 106));
+    ASSERT_EQ(window->engine.sources.size(), 1u);
+    EXPECT_EQ(sourceState(0), AL_PLAYING) << "the previous sounds load again";
+}
+
+TEST_F(Wiring, FirstChoiceOfAnUnreadableDescriptionLoadsNothing)
+{
+    install.write("data/descriptor.lst", "Gone:gone.txt\nNo file\n");
+    openQuietWindow();
+    testing::internal::CaptureStderr();
+    choose(0);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(statusTexts, (std::vector<wxString>{"Stopped", "Loading Audio Data, please wait...",
+                                                  "Finished Loading Audio Data..."}));
+    EXPECT_TRUE(window->engine.playing);
+    EXPECT_TRUE(window->engine.loaded);
+    // A name without a file: its entry is empty, so the load finds nothing
+    // (the folder itself is not a description) and nothing breaks.
+    testing::internal::CaptureStderr();
+    choose(1);
+    testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(window->engine.sources.empty());
+}
+
+TEST_F(Wiring, ChooserIndexWithoutAFileDoesNothing)
+{
+    writeAmbiences({{"a.txt", ""}});
+    openQuietWindow();
+    wxCommandEvent event(wxEVT_CHOICE, ID_AMBIENCE_CHOOSER);
+    for (int index : {-1, 1, 1000}) {
+        event.SetInt(index);
+        window->GetEventHandler()->ProcessEvent(event);
+    }
+    EXPECT_TRUE(statusTexts.empty());
+    EXPECT_FALSE(window->engine.loaded);
+}
+
+TEST_F(Wiring, PictureLinesReplaceThePicture)
+{
+    install.write("images/a.jpg", solidJpeg(200, 106, {200, 10, 10}));
+    install.write("images/b.jpg", solidJpeg(100, 50, {10, 10, 200}));
+    writeAmbiences({{"two.txt", "image=images/a.jpg\nIMAGE=images/b.jpg\n"},
+                    {"none.txt", "// no picture\n"},
+                    {"empty.txt", "image=\n"}});
+    openQuietWindow();
+    choose(0);
+    EXPECT_EQ(window->pictureName, "images/b.jpg");
+    EXPECT_EQ(window->currentPicture.GetSize(), wxSize(100, 50));
+    choose(1);
+    EXPECT_EQ(window->pictureName, "images/b.jpg") << "a file without a picture line keeps the picture";
+    testing::internal::CaptureStderr();
+    choose(2);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(window->pictureName, "");
+    EXPECT_FALSE(window->currentPicture.IsOk());
+}
+
+TEST_F(Wiring, ClosingWhilePlayingReleasesEverything)
+{
+    writeSound("sounds/a.wav", 5.0);
+    writeAmbiences({{"a.txt", "sounds/a.wav:false:0:false:true\n"}});
+    openQuietWindow();
+    choose(0);
+    ASSERT_EQ(sourceState(0), AL_PLAYING);
+    closeWindow();
+    EXPECT_EQ(alcGetCurrentContext(), nullptr) << "the device is closed";
+}
+}
