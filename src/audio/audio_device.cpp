@@ -16,6 +16,9 @@ void AudioDevice::close()
 {
     if (!opened)
         return;
+    // ALUT refuses to exit, leaving the device open, while any error of an
+    // earlier call is pending; those are not acted on.
+    alGetError();
     alutExit();
     opened = false;
 }

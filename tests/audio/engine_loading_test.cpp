@@ -165,6 +165,21 @@ TEST_F(Loading, ReleasingWhilePlayingClosesTheDevice)
     EXPECT_EQ(alcGetCurrentContext(), nullptr) << "the device is closed";
 }
 
+TEST_F(Loading, ReleasingClosesTheDeviceAfterCallsTheLibraryRefused)
+{
+    // Past OpenAL Soft's 256 sources the voices have no name, and every gain
+    // the ramps set on them is refused; the errors are left pending.
+    writeSound("sounds/a.wav");
+    std::string description;
+    for (int i = 0; i < 300; ++i)
+        description += "sounds/a.wav:false:0:false:true\n";
+    load(description);
+    ASSERT_EQ(engine.sources.back(), 0u);
+    tick();
+    engine.releaseVoices();
+    EXPECT_EQ(alcGetCurrentContext(), nullptr) << "the device is closed";
+}
+
 TEST_F(Loading, AnEngineGoneQuietlyTakesItsVoicesAndDevice)
 {
     writeSound("sounds/a.wav", 5.0);
