@@ -66,7 +66,8 @@ public:
 
     // Ambience catalogue.
     void loadCatalogue();
-    void loadAmbienceFile(std::string name);
+    // False, changing nothing, when the description file cannot be read.
+    bool loadAmbienceFile(std::string name);
 
     // Audio: each forwards to the engine.
     void openAudioDevice();
@@ -100,6 +101,7 @@ public:
     wxStaticBitmap* pictureBitmap = nullptr;
     wxArrayString ambienceNames;
     std::vector<std::string> ambienceFiles;  // bytes as written in the catalogue
+    int chosenAmbience = wxNOT_FOUND;        // the chooser item whose ambience is loaded
     wxPoint dragOffset{0, 0};
     bool dragging = false;
 

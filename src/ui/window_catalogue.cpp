@@ -38,11 +38,11 @@ void SorellanWindow::loadCatalogue()
     ambienceFiles = std::move(lists.files);
 }
 
-void SorellanWindow::loadAmbienceFile(std::string name)
+bool SorellanWindow::loadAmbienceFile(std::string name)
 {
     const std::optional<std::string> text = readTextFile(std::string(ambienceFolder) + name);
     if (!text)
-        return;
+        return false;
     AmbienceDescription description = parseDescription(*text);
     const std::optional<std::string> picturePath = std::move(description.picturePath);
     engine.setAmbience(std::move(description));
@@ -52,4 +52,5 @@ void SorellanWindow::loadAmbienceFile(std::string name)
         currentPicture = loadJpegBitmap(pictureName);
         pictureBitmap->SetBitmap(displayableBitmap(currentPicture));
     }
+    return true;
 }

@@ -1,5 +1,6 @@
 // Choosing an ambience: the window reads its description, and the engine
 // replaces the voices and loads every sound, reporting each step back.
+#include <wx/choice.h>
 #include <wx/textctrl.h>
 
 #include "ui/sorellan_window.h"
@@ -17,7 +18,15 @@ void SorellanWindow::onAmbienceChosen(wxCommandEvent& event)
         event.Skip();
         return;
     }
-    loadAmbienceFile(ambienceFiles[chosen]);
+    if (!loadAmbienceFile(ambienceFiles[chosen])) {
+        // Nothing that plays changes: the chooser goes back to what is loaded.
+        if (auto* chooser = wxDynamicCast(FindWindow(ID_AMBIENCE_CHOOSER), wxChoice))
+            chooser->SetSelection(chosenAmbience);
+        setStatus(wxString::Format(wxGetTranslation("Could not read %s"), ambienceNames[chosen]));
+        event.Skip();
+        return;
+    }
+    chosenAmbience = chosen;
     engine.loadAmbience();
     // Shown when the handler returns and the window repaints.
     statusLine->SetValue(wxGetTranslation("Finished Loading Audio Data..."));

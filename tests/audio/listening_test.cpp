@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -134,7 +135,8 @@ TEST_F(Listening, FadeInStopPlayAndMasterVolumeAsHeard)
     std::remove(wavePath.c_str());
 
     install.write("sounds/tone.wav", sineWav());
-    writeAmbiences({{"tone.txt", "sounds/tone.wav:true:0:false:true\n"}});
+    writeAmbiences({{"tone.txt", "sounds/tone.wav:true:0:false:true\n"}, {"gone.txt", ""}});
+    std::filesystem::remove(install.path() / "data/gone.txt");
     writeStandardPictures();
     openWindow();  // with its own 100 ms timer running
 
@@ -182,6 +184,14 @@ TEST_F(Listening, FadeInStopPlayAndMasterVolumeAsHeard)
     alGetListenerf(AL_GAIN, &listenerGain);
     EXPECT_EQ(listenerGain, 1.0f);
     holdFor(5);
+
+    // An ambience whose description cannot be read changes nothing that plays.
+    const auto unreadableAt = Clock::now();
+    testing::internal::CaptureStderr();
+    choose(1);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(window->statusLine->GetValue(), "Could not read Ambience 1");
+    holdFor(5);
     const auto closeAt = Clock::now();
     closeWindow();  // closes the device: the writer finishes the file
 
@@ -228,7 +238,7 @@ TEST_F(Listening, FadeInStopPlayAndMasterVolumeAsHeard)
     }
     ASSERT_GE(sounding.size(), 3u)
         << "expected sound until Stop, then silence, sound after Play, silence at master volume 0 "
-           "and sound at master volume 100";
+           "and sound at master volume 100 on through an unreadable choice";
     EXPECT_EQ(sounding.size(), 3u);
     ASSERT_GE(silences.size(), 2u);
 
@@ -244,14 +254,16 @@ TEST_F(Listening, FadeInStopPlayAndMasterVolumeAsHeard)
                 ms(sounding[1].front().length), clockMs(playAt, muteAt));
     std::printf("master 0: RMS %.6f for %.0f ms (%.0f ms on the clock)\n", silences[1].level,
                 ms(silences[1].length), clockMs(muteAt, unmuteAt));
-    std::printf("master 100: %.4f L for %.0f ms (%.0f ms on the clock)\n",
-                sounding[2].front().level / full, ms(sounding[2].front().length),
-                clockMs(unmuteAt, closeAt));
+    std::printf("master 100, then an unreadable choice: %.4f L for %.0f ms (%.0f ms on the clock, "
+                "the choice %.0f ms in)\n",
+                sounding[2].front().level / full, ms(sounding[2].front().length), clockMs(unmuteAt, closeAt),
+                clockMs(unmuteAt, unreadableAt));
 
     ASSERT_GT(full, 0.05) << "the full level is barely audible";
     EXPECT_EQ(sounding[1].size(), 1u) << "the level changed after Play";
     EXPECT_NEAR(sounding[1].front().level / full, 1.0, 0.02) << "Play does not bring back the level";
-    EXPECT_EQ(sounding[2].size(), 1u) << "the level changed after master volume 100";
+    EXPECT_EQ(sounding[2].size(), 1u)
+        << "the level changed after master volume 100 or the unreadable choice";
     EXPECT_NEAR(sounding[2].front().level / full, 1.0, 0.02)
         << "master volume 100 does not restore the level";
 

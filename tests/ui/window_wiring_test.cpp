@@ -7,6 +7,10 @@
 
 #include <filesystem>
 
+#include <gdk/gdkx.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
 #include <wx/statbmp.h>
 
 #include "audio/mix.h"
@@ -64,6 +68,53 @@ TEST_F(Wiring, StatusTextsInOrder)
     EXPECT_EQ(statusTexts, (std::vector<wxString>{"Stopped", "Loading Audio Data, please wait...",
                                                   "Finished Loading Audio Data..."}));
     EXPECT_TRUE(window->engine.sources.empty());
+}
+
+// The status line's pixels as the X server holds them now, read on the
+// toolkit's own connection so that everything it drew is there first.
+std::vector<unsigned long> statusOnScreen(wxTextCtrl* status)
+{
+    const wxRect area = status->GetScreenRect();
+    Display* display = GDK_DISPLAY_XDISPLAY(gdk_display_get_default());
+    XImage* image = XGetImage(display, DefaultRootWindow(display), area.x, area.y,
+                              static_cast<unsigned>(area.width), static_cast<unsigned>(area.height), AllPlanes,
+                              ZPixmap);
+    std::vector<unsigned long> pixels;
+    if (!image)
+        return pixels;
+    for (int y = 0; y < area.height; ++y)
+        for (int x = 0; x < area.width; ++x)
+            pixels.push_back(XGetPixel(image, x, y));
+    XDestroyImage(image);
+    return pixels;
+}
+
+TEST_F(Wiring, StatusLineIsRepaintedAtEveryStepOfALoad)
+{
+    for (const char* name : {"a", "b", "c"})
+        writeSound(std::string("sounds/") + name + ".wav");
+    writeAmbiences({{"three.txt", "sounds/a.wav:false:0:false:true\nsounds/b.wav:false:0:false:true\n"
+                                  "sounds/c.wav:false:0:false:true\n"}});
+    openQuietWindow();
+    window->Raise();
+    pumpEvents();
+    // The load holds the event loop: what the screen shows when a text is
+    // set is what the previous step painted by itself.
+    // Shared with the handler, which outlives the test body (closing the window shows "Stopped").
+    auto screens = std::make_shared<std::vector<std::vector<unsigned long>>>();
+    wxTextCtrl* status = window->statusLine;
+    status->Bind(wxEVT_TEXT, [screens, status](wxCommandEvent& event) {
+        screens->push_back(statusOnScreen(status));
+        event.Skip();
+    });
+    const auto& shown = *screens;
+    choose(0);
+    ASSERT_EQ(statusTexts.size(), 6u);
+    ASSERT_EQ(shown.size(), 6u);
+    ASSERT_FALSE(shown[0].empty()) << "the screen could not be read";
+    // Seen at each text: "Status...", "Stopped", "Loading...", "1 of 3", "2 of 3", "3 of 3".
+    for (std::size_t i = 1; i < shown.size(); ++i)
+        EXPECT_NE(shown[i], shown[i - 1]) << "nothing was painted after " << statusTexts[i - 1];
 }
 
 TEST_F(Wiring, TransportTexts)
@@ -165,27 +216,52 @@ TEST_F(Wiring, ButtonEventsAreConsumedTheChoiceIsSkippedOn)
     EXPECT_FALSE(window->GetEventHandler()->ProcessEvent(chosen));
 }
 
-TEST_F(Wiring, UnreadableDescriptionKeepsThePreviousAmbience)
+TEST_F(Wiring, UnreadableDescriptionChangesNothingThatPlays)
 {
-    writeSound("sounds/a.wav");
+    writeSound("sounds/a.wav", 20.0);
     install.write("images/first.jpg", solidJpeg(200, 106, {10, 200, 10}));
-    writeAmbiences({{"good.txt", "image=images/first.jpg\nsounds/a.wav:false:0:false:true\n"},
-                    {"missing.txt", ""}});
-    std::filesystem::remove(install.path() / "data/missing.txt");
+    // The second line's file is missing, the third's a folder, the fourth names none.
+    install.write("data/descriptor.lst", "Good:good.txt\nMissing:missing.txt\nFolder:folder\nNo file\n");
+    install.write("data/good.txt", "image=images/first.jpg\nsounds/a.wav:false:0:false:true\n");
+    std::filesystem::create_directories(install.path() / "data/folder");
     openQuietWindow();
     choose(0);
+    tick(30);
     ASSERT_EQ(window->pictureName, "images/first.jpg");
+    const ALuint source = window->engine.sources.at(0);
+    const float fadedIn = gain(0);
 
-    testing::internal::CaptureStderr();
-    choose(1);
-    const std::string log = testing::internal::GetCapturedStderr();
-    EXPECT_NE(log.find("data/missing.txt"), std::string::npos) << log;
-    ASSERT_EQ(window->engine.soundEntries.size(), 1u);
-    EXPECT_EQ(window->engine.soundEntries[0].fileName, "sounds/a.wav");
-    EXPECT_EQ(window->pictureName, "images/first.jpg");
-    EXPECT_EQ(window->pictureBitmap->GetBitmap().GetSize(), wxSize(200, 106));
-    ASSERT_EQ(window->engine.sources.size(), 1u);
-    EXPECT_EQ(sourceState(0), AL_PLAYING) << "the previous sounds load again";
+    const struct {
+        int index;
+        const char* name;
+        const char* path;
+    } unreadable[] = {{1, "Missing", "data/missing.txt"}, {2, "Folder", "data/folder"}, {3, "No file", "data/"}};
+    for (const auto& u : unreadable) {
+        SCOPED_TRACE(u.name);
+        ALint before = 0;
+        ASSERT_TRUE(waitFor([&] {
+            alGetSourcei(source, AL_SAMPLE_OFFSET, &before);
+            return before > 0;
+        }));
+        statusTexts.clear();
+        testing::internal::CaptureStderr();
+        choose(u.index);
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_NE(log.find(u.path), std::string::npos) << log;
+        EXPECT_EQ(statusTexts, (std::vector<wxString>{wxString("Could not read ") + u.name}));
+        EXPECT_EQ(chooser()->GetSelection(), 0) << "the chooser shows what plays";
+        EXPECT_TRUE(window->engine.playing);
+        EXPECT_TRUE(window->engine.loaded);
+        ASSERT_EQ(window->engine.sources.size(), 1u);
+        EXPECT_EQ(window->engine.sources[0], source) << "the voice is the same";
+        EXPECT_EQ(sourceState(0), AL_PLAYING);
+        EXPECT_EQ(gain(0), fadedIn) << "no fade-in again";
+        ALint after = 0;
+        alGetSourcei(source, AL_SAMPLE_OFFSET, &after);
+        EXPECT_GE(after, before) << "the sound goes on without starting again";
+        EXPECT_EQ(window->pictureName, "images/first.jpg");
+        EXPECT_EQ(window->pictureBitmap->GetBitmap().GetSize(), wxSize(200, 106));
+    }
 }
 
 TEST_F(Wiring, FirstChoiceOfAnUnreadableDescriptionLoadsNothing)
@@ -195,16 +271,13 @@ TEST_F(Wiring, FirstChoiceOfAnUnreadableDescriptionLoadsNothing)
     testing::internal::CaptureStderr();
     choose(0);
     testing::internal::GetCapturedStderr();
-    EXPECT_EQ(statusTexts, (std::vector<wxString>{"Stopped", "Loading Audio Data, please wait...",
-                                                  "Finished Loading Audio Data..."}));
-    EXPECT_TRUE(window->engine.playing);
-    EXPECT_TRUE(window->engine.loaded);
-    // A name without a file: its entry is empty, so the load finds nothing
-    // (the folder itself is not a description) and nothing breaks.
-    testing::internal::CaptureStderr();
-    choose(1);
-    testing::internal::GetCapturedStderr();
-    EXPECT_TRUE(window->engine.sources.empty());
+    EXPECT_EQ(statusTexts, (std::vector<wxString>{"Could not read Gone"}));
+    EXPECT_EQ(chooser()->GetSelection(), wxNOT_FOUND);
+    EXPECT_FALSE(window->engine.playing);
+    EXPECT_FALSE(window->engine.loaded);
+    statusTexts.clear();
+    play();
+    EXPECT_EQ(statusTexts, (std::vector<wxString>{"Nothing to Play"}));
 }
 
 TEST_F(Wiring, ChooserIndexWithoutAFileDoesNothing)
