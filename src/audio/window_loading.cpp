@@ -8,6 +8,7 @@
 #include "audio/mix.h"
 #include "catalogue/ambience.h"
 #include "ui/sorellan_window.h"
+#include "ui/status_texts.h"
 
 void SorellanWindow::resetGainRamps()
 {
@@ -27,7 +28,6 @@ void SorellanWindow::onAmbienceChosen(wxCommandEvent& event)
     resetGainRamps();
 
     const std::size_t count = soundEntries.size();
-    const std::string total = std::to_string(count);
     for (std::size_t i = 0; i < count; ++i) {
         const SoundEntry& entry = soundEntries[i];
         const int index = static_cast<int>(i);
@@ -47,7 +47,7 @@ void SorellanWindow::onAmbienceChosen(wxCommandEvent& event)
             if (entry.mixGroup == 0)
                 startGainRamp(static_cast<unsigned>(i), 1.0f, 100);
         }
-        setStatus(std::to_string(i + 1) + " of " + total + " loaded...");
+        setStatus(progressText(i + 1, count));
     }
     // The decoding memory served every sound of this load; none is kept while playing.
     std::vector<char>().swap(decodeScratch);

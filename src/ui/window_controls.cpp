@@ -12,11 +12,11 @@
 void SorellanWindow::onPlay(wxCommandEvent&)
 {
     if (!loaded) {
-        setStatus("Nothing to Play");
+        setStatus(wxTRANSLATE("Nothing to Play"));
         return;
     }
     if (playing) {
-        setStatus("Already Playing");
+        setStatus(wxTRANSLATE("Already Playing"));
         return;
     }
     playing = true;
