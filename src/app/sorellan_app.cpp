@@ -1,10 +1,17 @@
 #include "app/sorellan_app.h"
 
+#include <algorithm>
+#include <clocale>
+#include <cstdlib>
+#include <sstream>
+
 #include <wx/fileconf.h>
 #include <wx/filename.h>
 #include <wx/image.h>
 #include <wx/log.h>
 #include <wx/stdpaths.h>
+#include <wx/translation.h>
+#include <wx/uilocale.h>
 
 #include "ui/sorellan_window.h"
 
@@ -34,6 +41,76 @@ void logToStandardError()
     delete wxLog::SetActiveTarget(new wxLogStderr);
 }
 
+void useUserLocale()
+{
+    // The user's locale for the toolkit's own texts (the status line's menu).
+    // A locale the system has not generated leaves the C locale, silently.
+    wxUILocale::UseDefault();
+    // Numbers keep the C format: libraries under the player (OpenAL Soft's
+    // configuration) read theirs with the C library.
+    std::setlocale(LC_NUMERIC, "C");
+}
+
+std::vector<std::string> requestedLanguages()
+{
+    std::vector<std::string> requested;
+    auto add = [&requested](const std::string& name) {
+        // "de_DE.UTF-8@euro" asks for de_DE; the C locale asks for no language.
+        const std::string language = name.substr(0, name.find_first_of(".@"));
+        if (!language.empty() && language != "C" && language != "POSIX")
+            requested.push_back(language);
+    };
+    if (const char* list = std::getenv("LANGUAGE")) {
+        std::istringstream entries(list);
+        for (std::string entry; std::getline(entries, entry, ':');)
+            add(entry);
+    }
+    // LC_ALL overrides LC_MESSAGES, which overrides LANG.
+    for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const char* value = std::getenv(variable);
+        if (value && *value) {
+            add(value);
+            break;
+        }
+    }
+    return requested;
+}
+
+std::string chooseCatalogue(const std::vector<std::string>& requested, const std::vector<std::string>& available)
+{
+    for (const std::string& language : requested) {
+        const std::string base = language.substr(0, language.find('_'));
+        if (base == "en")
+            return {};
+        for (const std::string& candidate : {language, base})
+            if (std::find(available.begin(), available.end(), candidate) != available.end())
+                return candidate;
+    }
+    return {};
+}
+
+void installTranslations(const wxString& executableDir)
+{
+    // The build tree keeps the compiled catalogues next to the player; an
+    // installed player finds them in the system's locale folder.
+    wxFileTranslationsLoader::AddCatalogLookupPathPrefix(executableDir + "/locale");
+    wxFileTranslationsLoader::AddCatalogLookupPathPrefix(executableDir + "/" QUENVALE_LOCALE_FROM_EXECUTABLE);
+    auto* translations = new wxTranslations;
+    wxTranslations::Set(translations);
+
+    // The library left to itself would put the language of LC_ALL or LANG
+    // before the list in LANGUAGE; the choice is made here instead.
+    std::vector<std::string> available;
+    for (const wxString& language : translations->GetAvailableTranslations("quenvale"))
+        available.push_back(language.utf8_string());
+    const std::string language = chooseCatalogue(requestedLanguages(), available);
+    translations->SetLanguage(language.empty() ? wxString("en") : wxString::FromUTF8(language));
+    // The library's own texts (its log's prefixes) come from its catalogue
+    // when the system has one.
+    translations->AddStdCatalog();
+    translations->AddCatalog("quenvale");
+}
+
 SorellanApp::SorellanApp()
 {
     logToStandardError();
@@ -44,11 +121,15 @@ bool SorellanApp::OnInit()
 {
     // The log target again: the library's GUI initialisation may install its own.
     logToStandardError();
+    useUserLocale();
+    installTranslations(executableDir());
     wxImage::AddHandler(new wxXPMHandler);
     wxImage::AddHandler(new wxPNGHandler);
     wxImage::AddHandler(new wxJPEGHandler);
     wxImage::AddHandler(new wxGIFHandler);
 
+    // TRANSLATORS: the window's title, the player's name and version; the
+    // desktop shows it in its window lists.
     auto* window = new SorellanWindow(nullptr, ID_MAIN_WINDOW, wxGetTranslation("Quenvale 1.01"),
                                       wxDefaultPosition, wxSize(402, 302), sorellanWindowStyle);
     window->Show(true);

@@ -3,6 +3,7 @@
 #include <wx/image.h>
 #include <wx/log.h>
 #include <wx/mstream.h>
+#include <wx/translation.h>
 
 #include "catalogue/file_bytes.h"
 #include "ui/text_bytes.h"
@@ -13,7 +14,7 @@ wxBitmap readJpegBitmap(const std::string& path)
     // byte for byte, then decode from memory.
     const FileReadResult file = readFileBytes(path);
     if (!file.bytes) {
-        wxLogError("Failed to load image from file \"%s\".", bytesToText(path));
+        wxLogError(_("Failed to load image from file \"%s\"."), bytesToText(path));
         return wxBitmap();
     }
     wxMemoryInputStream stream(file.bytes->data(), file.bytes->size());
@@ -27,7 +28,7 @@ wxBitmap readJpegBitmap(const std::string& path)
         }
     }
     if (!image.IsOk()) {
-        wxLogError("Failed to load image from file \"%s\": not a JPEG picture.", bytesToText(path));
+        wxLogError(_("Failed to load image from file \"%s\": not a JPEG picture."), bytesToText(path));
         return wxBitmap();
     }
     return wxBitmap(image);

@@ -137,7 +137,7 @@ void SorellanWindow::buildLayout()
     };
 
     wxBoxSizer* row3 = addRow(wxALL | wxALIGN_RIGHT, 0);
-    masterSlider = makeSlider(ID_MASTER_SLIDER, wxPoint(176, 64), 100, "Master Volume");
+    masterSlider = makeSlider(ID_MASTER_SLIDER, wxPoint(176, 64), 100, wxTRANSLATE("Master Volume"));
     row3->Add(masterSlider, 0, centred, 0);
     row3->Add(65, 1, 0, centred, 5);
 
@@ -151,10 +151,10 @@ void SorellanWindow::buildLayout()
         row->Add(box, 0, centred, 0);
         row->Add(24, 1, 0, centred, 5);
     };
-    addMixRow(ID_INTENSITY_SLIDER, wxPoint(176, 90), 100, "Intensity", ID_INTENSITY_AUTO, wxPoint(329, 95),
-              intensitySlider, intensityAutoBox);
-    addMixRow(ID_ACTIVITY_SLIDER, wxPoint(176, 115), 50, "Activity", ID_ACTIVITY_AUTO, wxPoint(329, 117),
-              activitySlider, activityAutoBox);
+    addMixRow(ID_INTENSITY_SLIDER, wxPoint(176, 90), 100, wxTRANSLATE("Intensity"), ID_INTENSITY_AUTO,
+              wxPoint(329, 95), intensitySlider, intensityAutoBox);
+    addMixRow(ID_ACTIVITY_SLIDER, wxPoint(176, 115), 50, wxTRANSLATE("Activity"), ID_ACTIVITY_AUTO,
+              wxPoint(329, 117), activitySlider, activityAutoBox);
 
     auto makeButton = [this](wxWindowID buttonId, const wxBitmap& face, wxPoint at, const char* tip) {
         auto* button = new wxBitmapButton(this, buttonId, displayableBitmap(face), at, wxDefaultSize,
@@ -166,13 +166,15 @@ void SorellanWindow::buildLayout()
     };
 
     wxBoxSizer* row6 = addRow(wxALL | wxALIGN_CENTER_HORIZONTAL, 0);
-    row6->Add(makeButton(ID_STOP_BUTTON, loadJpegBitmap("images/stopbutton.jpg"), wxPoint(51, 177), "Stop"),
+    row6->Add(makeButton(ID_STOP_BUTTON, loadJpegBitmap("images/stopbutton.jpg"), wxPoint(51, 177),
+                         wxTRANSLATE("Stop")),
               0, centred, 5);
     currentPicture = loadJpegBitmap("images/ulbrin.jpg");
     pictureBitmap = new wxStaticBitmap(this, wxID_STATIC, displayableBitmap(currentPicture),
                                        wxPoint(99, 143), wxSize(200, 106), 0, "staticBitmap");
     row6->Add(pictureBitmap, 0, centred, 5);
-    row6->Add(makeButton(ID_PLAY_BUTTON, loadJpegBitmap("images/playbutton.jpg"), wxPoint(309, 177), "Play"),
+    row6->Add(makeButton(ID_PLAY_BUTTON, loadJpegBitmap("images/playbutton.jpg"), wxPoint(309, 177),
+                         wxTRANSLATE("Play")),
               0, centred, 5);
 
     wxBoxSizer* row7 = addRow(wxALL | wxALIGN_CENTER_HORIZONTAL, 0);

@@ -5,6 +5,7 @@
 
 #include <wx/log.h>
 #include <wx/statbmp.h>
+#include <wx/translation.h>
 
 #include "catalogue/ambience.h"
 #include "catalogue/catalogue.h"
@@ -20,7 +21,7 @@ std::optional<std::string> readTextFile(const std::string& path)
 {
     FileReadResult result = readFileBytes(path);
     if (!result.bytes)
-        wxLogError("can't open file '%s' (error %d: %s)", bytesToText(path), result.error,
+        wxLogError(_("can't open file '%s' (error %d: %s)"), bytesToText(path), result.error,
                    std::strerror(result.error));
     return std::move(result.bytes);
 }

@@ -9,10 +9,10 @@ void SorellanWindow::onPlay(wxCommandEvent&)
 {
     switch (engine.play()) {
     case PlayResult::NothingToPlay:
-        setStatus("Nothing to Play");
+        setStatus(wxTRANSLATE("Nothing to Play"));
         break;
     case PlayResult::AlreadyPlaying:
-        setStatus("Already Playing");
+        setStatus(wxTRANSLATE("Already Playing"));
         break;
     case PlayResult::Started:
         break;

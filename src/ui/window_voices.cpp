@@ -1,6 +1,7 @@
 // The window's audio members: each forwards to the engine, which owns the
 // device and the voices; the engine's status texts come back here.
 #include "ui/sorellan_window.h"
+#include "ui/status_texts.h"
 
 void SorellanWindow::openAudioDevice()
 {
@@ -44,5 +45,5 @@ void SorellanWindow::showStatus(const char* text)
 
 void SorellanWindow::showProgress(std::size_t loaded, std::size_t total)
 {
-    setStatus(std::to_string(loaded) + " of " + std::to_string(total) + " loaded...");
+    setStatus(progressText(loaded, total));
 }

@@ -1,0 +1,24 @@
+// The texts of the status line, for the window and for the translation
+// template.
+#pragma once
+
+#include <cstddef>
+
+#include <wx/string.h>
+#include <wx/translation.h>
+
+// Every fixed text the status line shows, as the catalogue knows it. Most
+// reach the status line through a variable (setStatus looks up what it is
+// given), so these marks are what brings them into the template.
+inline constexpr const char* fixedStatusTexts[] = {
+    wxTRANSLATE("Status..."),
+    wxTRANSLATE("Nothing to Play"),
+    wxTRANSLATE("Already Playing"),
+    wxTRANSLATE("Stopped"),
+    wxTRANSLATE("Loading Audio Data, please wait..."),
+    wxTRANSLATE("Finished Loading Audio Data..."),
+};
+
+// The status line while an ambience loads, "3 of 12 loaded...": one text with
+// both numbers in it, translated as a whole.
+wxString progressText(std::size_t loaded, std::size_t total);
