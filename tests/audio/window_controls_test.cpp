@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "ambience_fixture.h"
 #include "audio/mix.h"
 
@@ -71,6 +73,47 @@ TEST_F(Controls, TransportStates)
     EXPECT_TRUE(window->oneShotsArmed);
     EXPECT_EQ(window->lastOneShotTick, window->tickCount);
     EXPECT_EQ(window->oneShotInterval, firstOneShotWait(expected.next()));
+}
+
+TEST_F(Controls, PlayWhilePlayingRestartsNoVoice)
+{
+    // OpenAL Soft's null backend mixes in real time, so a playing source's
+    // sample offset advances; a restarted one would begin again at 0.
+    loadMix();
+    const auto offset = [this](std::size_t i) {
+        ALint samples = -1;
+        alGetSourcei(window->sources.at(i), AL_SAMPLE_OFFSET, &samples);
+        return samples;
+    };
+    std::vector<std::size_t> looping;
+    for (std::size_t i = 0; i < window->sources.size(); ++i) {
+        if (sourceState(i) == AL_PLAYING)
+            looping.push_back(i);
+    }
+    ASSERT_EQ(looping.size(), 6u) << "every continuous sound plays";
+    // Half a second into the five-second sounds: far from 0 and from the
+    // loop's end.
+    const auto allPast = [&](ALint samples) {
+        return std::all_of(looping.begin(), looping.end(), [&](std::size_t i) { return offset(i) >= samples; });
+    };
+    ASSERT_TRUE(waitFor([&] { return allPast(11025); })) << "the sources do not advance";
+    std::vector<ALint> before;
+    for (std::size_t i : looping)
+        before.push_back(offset(i));
+
+    play();
+    EXPECT_EQ(statusTexts, (std::vector<wxString>{"Already Playing"}));
+    for (std::size_t k = 0; k < looping.size(); ++k) {
+        EXPECT_EQ(sourceState(looping[k]), AL_PLAYING) << looping[k];
+        EXPECT_GE(offset(looping[k]), before[k]) << "voice " << looping[k] << " started again";
+    }
+    EXPECT_TRUE(waitFor([&] {
+        for (std::size_t k = 0; k < looping.size(); ++k) {
+            if (offset(looping[k]) <= before[k] + 2205)
+                return false;
+        }
+        return true;
+    })) << "the voices stopped advancing after Play";
 }
 
 TEST_F(Controls, PlayAfterStopLeavesGainsRampsAndDriftTiming)
