@@ -50,6 +50,9 @@ int main(int argc, char** argv)
               {"stereo", stereo},
               {"headers-only", fixture::oggVorbisHeadersOnly(1, 8000)},
               {"chained", fixture::chainedOggVorbis(1, 22050, 1500, 2, 44100, 1500)},
+              {"six-channels", fixture::oggVorbisTones(6, 48000, 2000)},
+              {"chained-three-links", fixture::chainedOggVorbis(2, 44100, 1500, 6, 48000, 1500)
+                                          + fixture::oggVorbisTones(1, 8000, 800, 3)},
               {"cut-in-half", fixture::cutInHalf(mono)},
               {"damaged", fixture::damaged(stereo, fixture::oggAudioStart(stereo) + 40)}});
 

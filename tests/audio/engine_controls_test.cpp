@@ -67,6 +67,39 @@ TEST_F(Controls, TransportStates)
     EXPECT_EQ(engine.oneShotInterval, firstOneShotWait(expected.next()));
 }
 
+TEST_F(Controls, PlayWhilePlayingRestartsNoVoice)
+{
+    // OpenAL Soft's null backend mixes in real time, so a playing source's
+    // sample offset advances; a restarted one would begin again at 0.
+    loadMix();
+    std::vector<std::size_t> looping;
+    for (std::size_t i = 0; i < engine.sources.size(); ++i)
+        if (sourceState(i) == AL_PLAYING)
+            looping.push_back(i);
+    ASSERT_EQ(looping.size(), 6u) << "every continuous sound plays";
+    // Half a second into the five-second sounds: far from 0 and from the loop's end.
+    const auto allPast = [&](const std::vector<ALint>& marks) {
+        for (std::size_t k = 0; k < looping.size(); ++k)
+            if (sampleOffset(looping[k]) < marks[k])
+                return false;
+        return true;
+    };
+    ASSERT_TRUE(waitUntil([&] { return allPast(std::vector<ALint>(looping.size(), 11025)); }))
+        << "the sources do not advance";
+    std::vector<ALint> before;
+    for (std::size_t i : looping)
+        before.push_back(sampleOffset(i));
+
+    EXPECT_EQ(engine.play(), PlayResult::AlreadyPlaying);
+    for (std::size_t k = 0; k < looping.size(); ++k) {
+        EXPECT_EQ(sourceState(looping[k]), AL_PLAYING) << looping[k];
+        EXPECT_GE(sampleOffset(looping[k]), before[k]) << "voice " << looping[k] << " started again";
+    }
+    for (ALint& mark : before)
+        mark += 2205;
+    EXPECT_TRUE(waitUntil([&] { return allPast(before); })) << "the voices stopped advancing after Play";
+}
+
 TEST_F(Controls, PlayAfterStopLeavesGainsRampsAndDriftTiming)
 {
     loadMix();

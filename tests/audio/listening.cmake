@@ -31,3 +31,17 @@ target_link_libraries(audio_listening_test PRIVATE
 add_test(NAME Listening.FadeInStopPlayAndMasterVolumeAsHeard COMMAND audio_listening_test)
 set_tests_properties(Listening.FadeInStopPlayAndMasterVolumeAsHeard PROPERTIES
   ENVIRONMENT "${QUENVALE_LISTENING_ENV}" RUN_SERIAL TRUE TIMEOUT 60)
+
+# Decoded sounds heard through a voice, without a window: the same writer
+# into a file of their own. One test per process, one at a time (they share
+# the file).
+set(QUENVALE_SOUND_LISTENING_WAV ${CMAKE_CURRENT_BINARY_DIR}/sound_listening_output.wav)
+set(QUENVALE_SOUND_LISTENING_CONF ${CMAKE_CURRENT_BINARY_DIR}/sound_listening_alsoft.conf)
+file(READ ${QUENVALE_LISTENING_CONF} QUENVALE_SOUND_LISTENING_TEXT)
+string(REPLACE "${QUENVALE_LISTENING_WAV}" "${QUENVALE_SOUND_LISTENING_WAV}"
+  QUENVALE_SOUND_LISTENING_TEXT "${QUENVALE_SOUND_LISTENING_TEXT}")
+file(WRITE ${QUENVALE_SOUND_LISTENING_CONF} "${QUENVALE_SOUND_LISTENING_TEXT}")
+add_executable(audio_sound_listening_test sound_listening_test.cpp)
+target_link_libraries(audio_sound_listening_test PRIVATE
+  quenvale_audio quenvale_test_support GTest::gtest_main)
+quenvale_discover_tests(audio_sound_listening_test SERIAL ENV "ALSOFT_CONF=${QUENVALE_SOUND_LISTENING_CONF}")

@@ -138,9 +138,14 @@ TEST_F(Voices, FilledFromOggTheBufferHoldsTheDecodedStream)
         {1, 22050, 11000, false},
         {2, 44100, 23000, true},
         {2, 48000, 23000, false},
+        // More channels arrive mixed down to stereo: whole stereo frames,
+        // which OpenAL takes whatever the frame count.
+        {3, 44100, 23001, true},
+        {6, 48000, 23000, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.channels << " channels, loop " << c.loop);
+        const int heard = std::min(c.channels, 2);
         const std::string path = write("voice.ogg", fixture::oggVorbisTones(c.channels, c.rate, c.frames));
         std::vector<ALuint> b, s;
         generateVoices(1, b, s);
@@ -149,8 +154,8 @@ TEST_F(Voices, FilledFromOggTheBufferHoldsTheDecodedStream)
 
         EXPECT_EQ(buffer, b[0]) << "an Ogg file fills the voice's own buffer";
         const BufferData d = bufferData(buffer);
-        EXPECT_EQ(d.size, c.frames * c.channels * 2);
-        EXPECT_EQ(d.channels, c.channels);
+        EXPECT_EQ(d.size, c.frames * heard * 2);
+        EXPECT_EQ(d.channels, heard);
         EXPECT_EQ(d.bits, 16);
         EXPECT_EQ(d.frequency, c.rate);
         EXPECT_EQ(sourceInt(s[0], AL_BUFFER), static_cast<ALint>(buffer));

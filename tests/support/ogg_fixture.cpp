@@ -57,6 +57,25 @@ std::string oggVorbisTones(int channels, long rate, long frames, int serial)
     return oggVorbis(channels, rate, tones(channels, rate, frames), serial);
 }
 
+std::vector<float> sines(const std::vector<double>& hz, long rate, long frames, double amplitude)
+{
+    const double pi = 3.14159265358979323846;
+    const std::size_t channels = hz.size();
+    std::vector<float> samples(static_cast<std::size_t>(frames) * channels);
+    for (long f = 0; f < frames; ++f) {
+        for (std::size_t c = 0; c < channels; ++c) {
+            samples[static_cast<std::size_t>(f) * channels + c] = static_cast<float>(
+                amplitude * std::sin(2.0 * pi * hz[c] * static_cast<double>(f) / static_cast<double>(rate)));
+        }
+    }
+    return samples;
+}
+
+std::string oggVorbisSines(const std::vector<double>& hz, long rate, long frames, double amplitude, int serial)
+{
+    return oggVorbis(static_cast<int>(hz.size()), rate, sines(hz, rate, frames, amplitude), serial);
+}
+
 std::string oggVorbisHeadersOnly(int channels, long rate, int serial)
 {
     oggwriter::OggVorbisEncoder encoder(channels, rate, serial, quality);
@@ -71,22 +90,42 @@ std::string chainedOggVorbis(int firstChannels, long firstRate, long firstFrames
          + oggVorbisTones(secondChannels, secondRate, secondFrames, 2);
 }
 
-std::size_t oggAudioStart(const std::string& bytes)
+std::vector<OggPage> oggPages(const std::string& bytes)
 {
+    std::vector<OggPage> pages;
     std::size_t at = 0;
     while (at + 27 <= bytes.size() && bytes.compare(at, 4, "OggS") == 0) {
-        std::int64_t granule = 0;
+        const std::size_t segments = static_cast<unsigned char>(bytes[at + 26]);
+        const std::size_t body = at + 27 + segments;
+        if (body > bytes.size())
+            break;
+        std::size_t bodySize = 0;
+        for (std::size_t i = 0; i < segments; ++i)
+            bodySize += static_cast<unsigned char>(bytes[at + 27 + i]);
+        if (body + bodySize > bytes.size())
+            break;
+        std::uint64_t granule = 0;
         for (int i = 7; i >= 0; --i)
             granule = (granule << 8) | static_cast<unsigned char>(bytes[at + 6 + static_cast<std::size_t>(i)]);
-        if (granule != 0)
-            return at; // header pages carry granule position 0
-        const std::size_t segments = static_cast<unsigned char>(bytes[at + 26]);
-        std::size_t body = 0;
-        for (std::size_t i = 0; i < segments && at + 27 + i < bytes.size(); ++i)
-            body += static_cast<unsigned char>(bytes[at + 27 + i]);
-        at += 27 + segments + body;
+        pages.push_back({at, body + bodySize - at, body, static_cast<long long>(granule)});
+        at = body + bodySize;
     }
-    return std::min(at, bytes.size());
+    return pages;
+}
+
+std::size_t firstAudioPage(const std::vector<OggPage>& pages)
+{
+    // Header pages carry granule position 0.
+    return static_cast<std::size_t>(
+        std::find_if(pages.begin(), pages.end(), [](const OggPage& page) { return page.granule != 0; })
+        - pages.begin());
+}
+
+std::size_t oggAudioStart(const std::string& bytes)
+{
+    const std::vector<OggPage> pages = oggPages(bytes);
+    const std::size_t first = firstAudioPage(pages);
+    return first < pages.size() ? pages[first].offset : bytes.size();
 }
 
 std::string cutOff(const std::string& bytes, std::size_t keep)
@@ -100,30 +139,44 @@ std::string cutInHalf(const std::string& bytes)
     return cutOff(bytes, audio + (bytes.size() - audio) / 2);
 }
 
+namespace {
+
+// Makes a page's checksum match its bytes again after a change.
+void resealPage(std::string& bytes, const OggPage& at)
+{
+    ogg_page page;
+    page.header = reinterpret_cast<unsigned char*>(&bytes[at.offset]);
+    page.header_len = static_cast<long>(at.body - at.offset);
+    page.body = reinterpret_cast<unsigned char*>(&bytes[at.body]);
+    page.body_len = static_cast<long>(at.offset + at.size - at.body);
+    ogg_page_checksum_set(&page);
+}
+
+} // namespace
+
 std::string withLastGranule(std::string bytes, long long granule)
 {
-    std::size_t at = 0, last = std::string::npos, lastSize = 0;
-    while (at + 27 <= bytes.size() && bytes.compare(at, 4, "OggS") == 0) {
-        const std::size_t segments = static_cast<unsigned char>(bytes[at + 26]);
-        std::size_t body = 0;
-        for (std::size_t i = 0; i < segments && at + 27 + i < bytes.size(); ++i)
-            body += static_cast<unsigned char>(bytes[at + 27 + i]);
-        last = at;
-        lastSize = 27 + segments + body;
-        at += lastSize;
-    }
-    if (last == std::string::npos || last + lastSize > bytes.size())
+    const std::vector<OggPage> pages = oggPages(bytes);
+    if (pages.empty())
         throw std::invalid_argument("no whole Ogg page");
+    const OggPage& last = pages.back();
     for (std::size_t i = 0; i < 8; ++i)
-        bytes[last + 6 + i] = static_cast<char>((static_cast<unsigned long long>(granule) >> (8 * i)) & 0xff);
+        bytes[last.offset + 6 + i] = static_cast<char>((static_cast<unsigned long long>(granule) >> (8 * i)) & 0xff);
+    resealPage(bytes, last);
+    return bytes;
+}
 
-    ogg_page page;
-    const std::size_t header = 27 + static_cast<unsigned char>(bytes[last + 26]);
-    page.header = reinterpret_cast<unsigned char*>(&bytes[last]);
-    page.header_len = static_cast<long>(header);
-    page.body = reinterpret_cast<unsigned char*>(&bytes[last + header]);
-    page.body_len = static_cast<long>(lastSize - header);
-    ogg_page_checksum_set(&page);
+std::string withRate(std::string bytes, unsigned long rate)
+{
+    const std::vector<OggPage> pages = oggPages(bytes);
+    // The identification header is the first page's only packet: type 1,
+    // "vorbis", a 32-bit version, the channel count, then the rate.
+    if (pages.empty() || pages[0].size - (pages[0].body - pages[0].offset) < 16
+        || bytes.compare(pages[0].body, 7, "\x01vorbis") != 0)
+        throw std::invalid_argument("no Vorbis identification header");
+    for (std::size_t i = 0; i < 4; ++i)
+        bytes[pages[0].body + 12 + i] = static_cast<char>((rate >> (8 * i)) & 0xff);
+    resealPage(bytes, pages[0]);
     return bytes;
 }
 
@@ -131,6 +184,18 @@ std::string damaged(std::string bytes, std::size_t offset)
 {
     if (offset < bytes.size())
         bytes[offset] = static_cast<char>(~bytes[offset]);
+    return bytes;
+}
+
+std::string withDamagedPage(std::string bytes, std::size_t index)
+{
+    const std::vector<OggPage> pages = oggPages(bytes);
+    if (index >= pages.size() || pages[index].offset + pages[index].size - pages[index].body < 16)
+        throw std::invalid_argument("no such Ogg page, or one too small to damage");
+    const OggPage& page = pages[index];
+    const std::size_t middle = page.body + (page.offset + page.size - page.body) / 2;
+    for (std::size_t i = middle - 4; i < middle + 4; ++i)
+        bytes[i] = static_cast<char>(~bytes[i]);
     return bytes;
 }
 

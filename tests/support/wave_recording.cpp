@@ -63,6 +63,9 @@ Recording readRecording(const std::string& path)
                 return out;
             const std::size_t frameBytes = width * out.channels;
             out.power.reserve(length / frameBytes);
+            out.samples.assign(out.channels, {});
+            for (std::vector<double>& channel : out.samples)
+                channel.reserve(length / frameBytes);
             for (std::size_t f = body; f + frameBytes <= body + length; f += frameBytes) {
                 double sum = 0.0;
                 for (unsigned c = 0; c < out.channels; ++c) {
@@ -78,6 +81,7 @@ Recording readRecording(const std::string& path)
                     } else {
                         x = static_cast<std::int32_t>(raw) / 2147483648.0;
                     }
+                    out.samples[c].push_back(x);
                     sum += x * x;
                     out.peak = std::max(out.peak, std::fabs(x));
                 }

@@ -11,13 +11,14 @@
 std::string configuredWaveFile();
 
 // A rendered file: the rate, for every frame the mean square of its
-// channels, and the largest magnitude of any sample.
+// channels, the largest magnitude of any sample, and every channel's samples.
 struct Recording {
     std::uint32_t rate = 0;
     unsigned channels = 0;
     bool headerFinished = false;
     std::vector<double> power;
     double peak = 0.0;
+    std::vector<std::vector<double>> samples;  // [channel][frame], in [-1, 1]
 };
 
 // Reads a RIFF WAVE of 16- or 32-bit PCM or 32-bit float samples, plain or

@@ -1,5 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <gtk/gtk.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+
 #include <wx/bmpbuttn.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
@@ -22,6 +29,92 @@ struct ControlCase {
 };
 
 class WindowLayout : public WindowTest {};
+
+// What the display shows of a control, read back from the X server's
+// screen. (A wxScreenDC on GTK 3 gives what was there when it was made.)
+wxImage onScreen(wxWindow* control)
+{
+    const wxRect area = control->GetScreenRect();
+    GdkPixbuf* shot = gdk_pixbuf_get_from_window(gdk_get_default_root_window(), area.x, area.y,
+                                                 area.width, area.height);
+    if (!shot)
+        return wxImage();
+    wxImage image(area.width, area.height);
+    const int channels = gdk_pixbuf_get_n_channels(shot), stride = gdk_pixbuf_get_rowstride(shot);
+    const guchar* pixels = gdk_pixbuf_get_pixels(shot);
+    for (int y = 0; y < area.height; ++y) {
+        for (int x = 0; x < area.width; ++x) {
+            const guchar* p = pixels + y * stride + x * channels;
+            image.SetRGB(x, y, p[0], p[1], p[2]);
+        }
+    }
+    g_object_unref(shot);
+    return image;
+}
+
+// How a slider stands out from the grey behind it. A pixel stands out when
+// a channel differs from the background by 24 or more, and is an edge at 56.
+struct SliderLook {
+    int trackRun = 0;      // the longest run across, in any row, of pixels that stand out
+    int knobHeight = 0;    // the tallest run down, in any column
+    int edges = 0;         // pixels that are edges
+    double contrast = 0;   // the mean difference of the pixels that stand out
+};
+
+SliderLook lookOf(const wxImage& image, const wxColour& background)
+{
+    const auto difference = [&](int x, int y) {
+        return std::max({std::abs(image.GetRed(x, y) - background.Red()),
+                         std::abs(image.GetGreen(x, y) - background.Green()),
+                         std::abs(image.GetBlue(x, y) - background.Blue())});
+    };
+    SliderLook look;
+    long standingOut = 0, sum = 0;
+    for (int y = 0; y < image.GetHeight(); ++y) {
+        int run = 0;
+        for (int x = 0; x < image.GetWidth(); ++x) {
+            const int d = difference(x, y);
+            run = d >= 24 ? run + 1 : 0;
+            look.trackRun = std::max(look.trackRun, run);
+            look.edges += d >= 56 ? 1 : 0;
+            if (d >= 24) {
+                ++standingOut;
+                sum += d;
+            }
+        }
+    }
+    for (int x = 0; x < image.GetWidth(); ++x) {
+        int run = 0;
+        for (int y = 0; y < image.GetHeight(); ++y) {
+            run = difference(x, y) >= 24 ? run + 1 : 0;
+            look.knobHeight = std::max(look.knobHeight, run);
+        }
+    }
+    look.contrast = standingOut ? static_cast<double>(sum) / static_cast<double>(standingOut) : 0.0;
+    return look;
+}
+
+// Waits until what the display shows of a control has stopped changing (the
+// theme eases between states) and differs from `before`; returns it.
+wxImage settledLook(wxWindow* control, const wxImage& before)
+{
+    using Clock = std::chrono::steady_clock;
+    const auto same = [](const wxImage& a, const wxImage& b) {
+        return a.GetSize() == b.GetSize()
+            && std::equal(a.GetData(), a.GetData() + 3 * a.GetWidth() * a.GetHeight(), b.GetData());
+    };
+    wxImage last = onScreen(control);
+    Clock::time_point changed = Clock::now();
+    waitFor([&] {
+        const wxImage now = onScreen(control);
+        if (!same(now, last)) {
+            last = now;
+            changed = Clock::now();
+        }
+        return (!before.IsOk() || !same(last, before)) && Clock::now() - changed > std::chrono::milliseconds(300);
+    });
+    return last;
+}
 
 TEST_F(WindowLayout, FixedFramelessCentredWindow)
 {
@@ -203,5 +296,51 @@ TEST_F(WindowLayout, SetStatusShowsTheTextAtOnce)
     EXPECT_EQ(window->statusLine->GetValue(), "Stopped");
     window->setStatus("3 of 12 loaded...");
     EXPECT_EQ(window->statusLine->GetValue(), "3 of 12 loaded...");
+}
+
+TEST_F(WindowLayout, DisabledSliderKeepsAPlainTrackAndKnob)
+{
+    // A slider whose auto box is checked is disabled, and the drift moves its
+    // knob for the person to see: on the grey of the controls its track and
+    // knob stay plain to see, only paler than when it is enabled.
+    install.write("data/descriptor.lst", "Forest:forest.txt\n");
+    writeStandardPictures();
+    openWindow();
+    const wxColour grey(192, 192, 192);
+    const struct {
+        const char* what;
+        wxSlider* slider;
+        wxCheckBox* box;
+        int id;
+        int value;
+    } cases[] = {
+        {"intensity", window->intensitySlider, window->intensityAutoBox, ID_INTENSITY_AUTO, 70},
+        {"activity", window->activitySlider, window->activityAutoBox, ID_ACTIVITY_AUTO, 30},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.slider->SetValue(c.value);
+        ASSERT_EQ(c.slider->GetBackgroundColour(), grey);
+        const wxImage enabledImage = settledLook(c.slider, wxImage());
+        const SliderLook enabled = lookOf(enabledImage, grey);
+
+        c.box->SetValue(true);
+        wxCommandEvent check(wxEVT_CHECKBOX, c.id);
+        check.SetInt(1);
+        window->GetEventHandler()->ProcessEvent(check);
+        ASSERT_FALSE(c.slider->IsEnabled());
+        const SliderLook disabled = lookOf(settledLook(c.slider, enabledImage), grey);
+
+        const int width = c.slider->GetSize().x;
+        std::printf("%s, %d px wide: enabled track %d, knob %d, edges %d, contrast %.0f; "
+                    "disabled track %d, knob %d, edges %d, contrast %.0f\n",
+                    c.what, width, enabled.trackRun, enabled.knobHeight, enabled.edges, enabled.contrast,
+                    disabled.trackRun, disabled.knobHeight, disabled.edges, disabled.contrast);
+        EXPECT_GE(disabled.trackRun, width * 3 / 4) << "the track does not show across the slider";
+        EXPECT_GE(disabled.knobHeight, 10) << "no knob stands out above the track";
+        EXPECT_GE(disabled.edges, width) << "the track and knob have no edges to see";
+        EXPECT_LT(disabled.contrast, enabled.contrast) << "disabled, the slider is no paler";
+        EXPECT_GT(disabled.contrast, 30.0) << "disabled, the slider is too faint";
+    }
 }
 }
