@@ -36,6 +36,9 @@ void logToStandardError()
 
 SorellanApp::SorellanApp()
 {
+    // The library names the window's class (WM_CLASS) after this, else after
+    // the file the program was started as; the desktop entry matches "Quenvale".
+    SetAppDisplayName("Quenvale");
     logToStandardError();
     recordInstallDir();
 }
