@@ -1,4 +1,23 @@
-// Program entry: the library creates the application object and runs it.
+// Program entry: settles how the toolkit meets the desktop, then hands the
+// start-up arguments unchanged to the library, which creates the application
+// object and runs it.
+#include <gdk/gdk.h>
+#include <glib.h>
+
 #include "app/sorellan_app.h"
 
-wxIMPLEMENT_APP(SorellanApp);
+wxIMPLEMENT_APP_NO_MAIN(SorellanApp);
+
+int main(int argc, char** argv)
+{
+    // One program name however the executable is started (a link, another
+    // file name): the window's class, "Quenvale", is what the desktop entry's
+    // StartupWMClass names.
+    g_set_prgname("quenvale");
+    // The window places itself (the strip drag, centring), which a Wayland
+    // compositor does not let its clients do. So X11 first (XWayland on a
+    // Wayland desktop), any other backend when there is no X server, and a
+    // GDK_BACKEND the person set still decides.
+    gdk_set_allowed_backends("x11,*");
+    return wxEntry(argc, argv);
+}

@@ -113,6 +113,9 @@ void installTranslations(const wxString& executableDir)
 
 SorellanApp::SorellanApp()
 {
+    // The library names the window's class (WM_CLASS) after this, else after
+    // the file the program was started as; the desktop entry matches "Quenvale".
+    SetAppDisplayName("Quenvale");
     logToStandardError();
     recordInstallDir();
 }

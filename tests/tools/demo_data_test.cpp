@@ -483,10 +483,38 @@ TEST(DemoPictures, BackgroundHasADarkTitleStrip) {
 }
 
 TEST(DemoPictures, IconsArePngsOfEachSize) {
-    for (int size : {16, 32, 48, 64, 96}) {
+    for (int size : {16, 24, 32, 48, 64, 96, 128, 256}) {
         std::string name = "images/icon" + std::to_string(size) + ".png";
         EXPECT_EQ(checkPng(readFile(demoDir() / name), size), "") << name;
     }
+}
+
+// The scalable icon, drawn by librsvg as a desktop would, shows the same badge
+// as the PNG of each size: a shifted shape or a wrong colour shows as a large
+// root-mean-square difference (ImageMagick's, over every channel and alpha).
+TEST(DemoPictures, ScalableIconDrawsTheSameBadgeAsThePngs) {
+    const fs::path svg = demoDir() / "images/icon.svg";
+    ASSERT_TRUE(fs::is_regular_file(svg));
+    const fs::path rendered = fs::temp_directory_path() / ("quenvale_icon_" + std::to_string(::getpid()) + ".png");
+    for (int size : {32, 64, 256}) {
+        SCOPED_TRACE("at " + std::to_string(size));
+        const std::string side = std::to_string(size);
+        const std::string draw = "rsvg-convert -w " + side + " -h " + side + " \"" + svg.string() + "\" -o \"" +
+                                 rendered.string() + "\"";
+        ASSERT_EQ(std::system(draw.c_str()), 0) << draw;
+        // compare prints "absolute (normalised)" on standard error and exits 1 when the images differ at all.
+        const std::string measure = "compare -metric RMSE \"" + rendered.string() + "\" \"" +
+                                    (demoDir() / ("images/icon" + side + ".png")).string() + "\" null: 2>&1";
+        std::FILE* pipe = ::popen(measure.c_str(), "r");
+        ASSERT_NE(pipe, nullptr);
+        char text[128] = {};
+        const size_t got = std::fread(text, 1, sizeof text - 1, pipe);
+        ::pclose(pipe);
+        double absolute = 0, normalised = 1;
+        ASSERT_EQ(std::sscanf(std::string(text, got).c_str(), "%lf (%lf)", &absolute, &normalised), 2) << text;
+        EXPECT_LT(normalised, 0.03) << text;
+    }
+    fs::remove(rendered);
 }
 
 // A second run (all text and pictures, and a few sounds of each kind, to keep

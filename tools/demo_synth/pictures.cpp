@@ -288,6 +288,13 @@ void writePng(const std::string& path, int w, int h, const std::vector<unsigned 
     if (std::fclose(f) != 0 || !ok) throw std::runtime_error("cannot write " + path);
 }
 
+void writeText(const std::string& path, const std::string& text) {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) throw std::runtime_error("cannot write " + path);
+    bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+    if (std::fclose(f) != 0 || !ok) throw std::runtime_error("cannot write " + path);
+}
+
 // ---------------------------------------------------------------- pictures
 
 void drawSea(Canvas& c, double horizon, uint64_t seed, Color deep, Color light) {
@@ -485,6 +492,16 @@ Canvas brookPicture() {
     return c;
 }
 
+// The badge's geometry, in units of the icon's side, shared by the pixel
+// and the scalable drawing so that both show the same picture.
+constexpr double kBadgeRadius = 0.49, kRimInnerRadius = 0.44;
+constexpr double kSunU = 0.68, kSunV = 0.3, kSunRadius = 0.11;
+constexpr double kWaveThickness = 0.13;
+constexpr unsigned kSeaTop = 0x2f8fb3, kSeaBottom = 0x0b2a44, kFoam = 0xf2fbff, kSun = 0xf6d59a, kRim = 0xdcefff;
+
+// The top edge of the wave band at `u` (0 left, 1 right), as a `v` (0 top).
+double waveTop(double u) { return 0.55 + 0.08 * std::sin(u * 2 * kPi * 1.2 + 0.6); }
+
 // A round badge: a sea-blue disc with a white wave across it.
 std::vector<unsigned char> icon(int size) {
     std::vector<unsigned char> rgba(size_t(size) * size * 4);
@@ -495,13 +512,13 @@ std::vector<unsigned char> icon(int size) {
             for (int sy = 0; sy < 4; ++sy)
                 for (int sx = 0; sx < 4; ++sx) {
                     double u = (x + (sx + 0.5) / 4) / size, v = (y + (sy + 0.5) / 4) / size;
-                    double d = std::hypot(u - 0.5, v - 0.5) * 2;
-                    if (d > 0.98) continue;
-                    Color c = mix(hex(0x2f8fb3), hex(0x0b2a44), v);
-                    double wave = 0.55 + 0.08 * std::sin(u * 2 * kPi * 1.2 + 0.6);
-                    if (v > wave && v < wave + 0.13) c = hex(0xf2fbff);
-                    if (std::hypot(u - 0.68, v - 0.3) < 0.11) c = hex(0xf6d59a);
-                    if (d > 0.88) c = hex(0xdcefff);
+                    double d = std::hypot(u - 0.5, v - 0.5);
+                    if (d > kBadgeRadius) continue;
+                    Color c = mix(hex(kSeaTop), hex(kSeaBottom), v);
+                    double wave = waveTop(u);
+                    if (v > wave && v < wave + kWaveThickness) c = hex(kFoam);
+                    if (std::hypot(u - kSunU, v - kSunV) < kSunRadius) c = hex(kSun);
+                    if (d > kRimInnerRadius) c = hex(kRim);
                     cr += c.r;
                     cg += c.g;
                     cb += c.b;
@@ -517,6 +534,52 @@ std::vector<unsigned char> icon(int size) {
         }
     (void)r;
     return rgba;
+}
+
+// The same badge as a scalable drawing, for desktops that draw icons at any size.
+std::string iconSvg() {
+    constexpr double side = 256;
+    auto colour = [](unsigned v) {
+        char text[8];
+        std::snprintf(text, sizeof text, "#%06x", v);
+        return std::string(text);
+    };
+    auto number = [](double v) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.2f", v);
+        return std::string(text);
+    };
+    // The wave band: its top edge left to right, then its bottom edge back.
+    constexpr int steps = 64;
+    std::string band = "M";
+    for (int i = 0; i <= steps; ++i) {
+        const double u = double(i) / steps;
+        band += " " + number(u * side) + "," + number(waveTop(u) * side);
+    }
+    for (int i = steps; i >= 0; --i) {
+        const double u = double(i) / steps;
+        band += " " + number(u * side) + "," + number((waveTop(u) + kWaveThickness) * side);
+    }
+    band += " Z";
+    const std::string centre = number(side / 2);
+    return "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"256\" height=\"256\" viewBox=\"0 0 256 256\">\n"
+           "  <defs>\n"
+           "    <linearGradient id=\"sea\" x1=\"0\" y1=\"0\" x2=\"0\" y2=\"256\" gradientUnits=\"userSpaceOnUse\">\n"
+           "      <stop offset=\"0\" stop-color=\"" + colour(kSeaTop) + "\"/>\n"
+           "      <stop offset=\"1\" stop-color=\"" + colour(kSeaBottom) + "\"/>\n"
+           "    </linearGradient>\n"
+           "    <clipPath id=\"inside\"><circle cx=\"" + centre + "\" cy=\"" + centre + "\" r=\"" +
+           number(kRimInnerRadius * side) + "\"/></clipPath>\n"
+           "  </defs>\n"
+           "  <circle cx=\"" + centre + "\" cy=\"" + centre + "\" r=\"" + number(kBadgeRadius * side) +
+           "\" fill=\"" + colour(kRim) + "\"/>\n"
+           "  <g clip-path=\"url(#inside)\">\n"
+           "    <rect width=\"256\" height=\"256\" fill=\"url(#sea)\"/>\n"
+           "    <path d=\"" + band + "\" fill=\"" + colour(kFoam) + "\"/>\n"
+           "    <circle cx=\"" + number(kSunU * side) + "\" cy=\"" + number(kSunV * side) + "\" r=\"" +
+           number(kSunRadius * side) + "\" fill=\"" + colour(kSun) + "\"/>\n"
+           "  </g>\n"
+           "</svg>\n";
 }
 
 }  // namespace
@@ -535,8 +598,11 @@ void writePictures(const std::string& outDir, const std::vector<std::string>& am
         if (it == pictures.end()) throw std::runtime_error("no picture for ambience " + key);
         writeJpeg(dir + key + ".jpg", it->second());
     }
-    for (int size : {16, 32, 48, 64, 96})
+    // 16 to 96 are the window's own; 24, 128 and 256 complete the desktop's
+    // usual set for menus and software centres.
+    for (int size : kIconSizes)
         writePng(dir + "icon" + std::to_string(size) + ".png", size, size, icon(size));
+    writeText(dir + "icon.svg", iconSvg());
 }
 
 }  // namespace qdemo

@@ -144,6 +144,19 @@ bool xdotool(const std::string& arguments)
     return std::system(command.c_str()) == 0;
 }
 
+std::string primarySelection()
+{
+    std::FILE* pipe = ::popen("xclip -o -selection primary 2>/dev/null", "r");
+    if (!pipe)
+        return {};
+    std::string text;
+    char chunk[256];
+    for (std::size_t got; (got = std::fread(chunk, 1, sizeof chunk, pipe)) > 0;)
+        text.append(chunk, got);
+    ::pclose(pipe);
+    return text;
+}
+
 namespace {
 Atom atom(Display* dpy, const char* name)
 {
@@ -267,6 +280,17 @@ Point XSession::size(XID window)
     XWindowAttributes attributes{};
     XGetWindowAttributes(dpy, window, &attributes);
     return {attributes.width, attributes.height};
+}
+
+std::optional<WindowClass> XSession::windowClass(XID window)
+{
+    XClassHint hint{};
+    if (!XGetClassHint(dpy, window, &hint))
+        return std::nullopt;
+    WindowClass found{hint.res_name ? hint.res_name : "", hint.res_class ? hint.res_class : ""};
+    XFree(hint.res_name);
+    XFree(hint.res_class);
+    return found;
 }
 
 std::optional<long> XSession::wmState(XID window)

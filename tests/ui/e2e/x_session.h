@@ -71,6 +71,14 @@ private:
 // Runs `xdotool <arguments>`; false if it failed.
 bool xdotool(const std::string& arguments);
 
+// The text that the X PRIMARY selection holds (what a user last selected,
+// read through xclip); empty when nothing is selected.
+std::string primarySelection();
+
+struct WindowClass {
+    std::string instance, name;
+};
+
 // A connection to the test display.
 class XSession {
 public:
@@ -90,6 +98,8 @@ public:
     // The screen position of the window's top left corner, and its size.
     Point origin(XID window);
     Point size(XID window);
+    // The window's WM_CLASS, if it has one.
+    std::optional<WindowClass> windowClass(XID window);
     // The window's WM_STATE (1 normal, 3 iconic) if it has one.
     std::optional<long> wmState(XID window);
     // The colour on screen at a point.
