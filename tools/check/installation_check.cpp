@@ -127,6 +127,7 @@ std::optional<std::string> readBytes(const fs::path& path, std::string& problem)
 // The files to read, each once however many lines name it.
 struct SoundJob {
     std::string name; // as written, relative to the installation folder
+    bool looped = false; // by some line: its seam matters
     SoundAnalysis result;
 };
 
@@ -148,8 +149,10 @@ private:
     static std::size_t add(std::map<std::string, std::size_t>& index, std::vector<Job>& jobs, const std::string& name)
     {
         auto [at, fresh] = index.emplace(name, jobs.size());
-        if (fresh)
-            jobs.push_back(Job{name, {}});
+        if (fresh) {
+            jobs.emplace_back();
+            jobs.back().name = name;
+        }
         return at->second;
     }
     std::map<std::string, std::size_t> soundIndex;
@@ -408,7 +411,9 @@ void Checker::readSoundLine(AmbienceWork& work, std::size_t line, std::string_vi
         add(work.descriptionFindings, path, line, Severity::Error, "the line names no sound file: its voice stays silent");
         return;
     }
-    work.sounds.push_back({line, entry, jobs.sound(entry.fileName)});
+    const std::size_t job = jobs.sound(entry.fileName);
+    jobs.sounds[job].looped = jobs.sounds[job].looped || entry.looping;
+    work.sounds.push_back({line, entry, job});
 }
 
 void Checker::readFiles()
@@ -436,7 +441,7 @@ void Checker::readFiles()
         for (std::size_t k; (k = next++) < total;) {
             if (k < order.size()) {
                 SoundJob& job = jobs.sounds[order[k].second];
-                job.result = analyseSound(resolve(job.name).string(), job.name);
+                job.result = analyseSound(resolve(job.name).string(), job.name, job.looped);
             } else {
                 PictureJob& job = jobs.pictures[k - order.size()];
                 std::string problem;

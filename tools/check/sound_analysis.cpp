@@ -117,7 +117,7 @@ void readLinks(const std::string& path, SoundAnalysis& analysis)
     ov_clear(&vf);
 }
 
-void analyseOgg(const std::string& path, SoundAnalysis& analysis)
+void analyseOgg(const std::string& path, SoundAnalysis& analysis, bool seam)
 {
     std::vector<char> pcm;
     int format = 0;
@@ -134,14 +134,14 @@ void analyseOgg(const std::string& path, SoundAnalysis& analysis)
     analysis.decodedBytes = pcm.size();
     readLinks(path, analysis);
     analysis.endsStream = lastPageEndsStream(path);
-    analyseSamples(pcm.data(), pcm.size(), analysis.channels, rate, analysis);
+    analyseSamples(pcm.data(), pcm.size(), analysis.channels, rate, analysis, seam);
 }
 
 // ALUT keeps its error in one global and OpenAL its in the context: one WAV
 // at a time.
 std::mutex wavMutex;
 
-void analyseWav(const std::string& path, SoundAnalysis& analysis)
+void analyseWav(const std::string& path, SoundAnalysis& analysis, bool seam)
 {
     std::unique_lock<std::mutex> lock(wavMutex);
     const auto start = std::chrono::steady_clock::now();
@@ -180,7 +180,8 @@ void analyseWav(const std::string& path, SoundAnalysis& analysis)
     case AL_FORMAT_MONO16:
     case AL_FORMAT_STEREO16:
         analysis.channels = wav.format == AL_FORMAT_MONO16 ? 1 : 2;
-        analyseSamples(static_cast<const char*>(wav.data.get()), count, analysis.channels, analysis.rate, analysis);
+        analyseSamples(static_cast<const char*>(wav.data.get()), count, analysis.channels, analysis.rate, analysis,
+                       seam);
         break;
     case AL_FORMAT_MONO8:
     case AL_FORMAT_STEREO8: {
@@ -193,7 +194,7 @@ void analyseWav(const std::string& path, SoundAnalysis& analysis)
             wide[2 * i] = static_cast<char>(value & 0xff);
             wide[2 * i + 1] = static_cast<char>((value >> 8) & 0xff);
         }
-        analyseSamples(wide.data(), wide.size(), analysis.channels, analysis.rate, analysis);
+        analyseSamples(wide.data(), wide.size(), analysis.channels, analysis.rate, analysis, seam);
         break;
     }
     default:
@@ -203,71 +204,84 @@ void analyseWav(const std::string& path, SoundAnalysis& analysis)
 
 } // namespace
 
-void analyseSamples(const char* pcm, std::size_t bytes, int channels, long rate, SoundAnalysis& analysis)
+void analyseSamples(const char* pcm, std::size_t bytes, int channels, long rate, SoundAnalysis& analysis,
+                    bool seam)
 {
     if (channels < 1 || rate <= 0)
         return;
-    const std::size_t frameBytes = 2 * static_cast<std::size_t>(channels);
-    const std::size_t frames = bytes / frameBytes;
+    const auto width = static_cast<std::size_t>(channels);
+    const std::size_t frames = bytes / (2 * width);
     analysis.seconds = static_cast<double>(frames) / static_cast<double>(rate);
     if (frames == 0)
         return;
-
+    const std::size_t count = frames * width;
     const auto* data = reinterpret_cast<const unsigned char*>(pcm);
     auto sample = [data](std::size_t index) {
         return static_cast<int>(static_cast<std::int16_t>(
             static_cast<std::uint16_t>(data[2 * index] | (data[2 * index + 1] << 8))));
     };
 
-    // Per channel, how many steps between neighbouring samples have each size.
+    // Per channel, how many steps between neighbouring samples have each
+    // size. One table a thread, kept between sounds: only the part a sound
+    // used is cleared after it.
     constexpr std::size_t steps = 65536;
-    std::vector<std::uint32_t> histogram(steps * static_cast<std::size_t>(channels), 0);
-    bool seenFullScale = false;
-    for (std::size_t frame = 0; frame < frames; ++frame) {
-        for (int c = 0; c < channels; ++c) {
-            const std::size_t index = frame * static_cast<std::size_t>(channels) + static_cast<std::size_t>(c);
-            const int x = sample(index);
-            if (x == 32767 || x == -32768) {
+    thread_local std::vector<std::uint32_t> histogram;
+    if (seam && histogram.size() < steps * width)
+        histogram.resize(steps * width, 0);
+
+    std::size_t firstFullScale = frames;
+    int worstExcess = -65536;
+    for (std::size_t c = 0; c < width; ++c) {
+        std::uint32_t* counts = seam ? histogram.data() + c * steps : nullptr;
+        int previous = sample(c);
+        int largest = 0;
+        std::uint64_t flat = 0; // steps of 0, counted apart: silence would otherwise hit one entry in a row
+        for (std::size_t i = c; i < count; i += width) {
+            const int x = sample(i);
+            // x is +32767 or -32768.
+            if (static_cast<unsigned>(x + 32767) >= 65535u) {
                 ++analysis.fullScaleSamples;
-                if (!seenFullScale) {
-                    seenFullScale = true;
-                    analysis.firstFullScaleSeconds = static_cast<double>(frame) / static_cast<double>(rate);
+                firstFullScale = std::min(firstFullScale, i / width);
+            }
+            if (counts) {
+                const int step = std::abs(x - previous);
+                previous = x;
+                if (step == 0) {
+                    ++flat;
+                } else {
+                    ++counts[step];
+                    largest = std::max(largest, step);
                 }
             }
-            if (frame > 0) {
-                const int step = std::abs(x - sample(index - static_cast<std::size_t>(channels)));
-                ++histogram[static_cast<std::size_t>(c) * steps + static_cast<std::size_t>(step)];
-            }
         }
-    }
-    if (frames < 2)
-        return;
-
-    // The channel whose seam stands out most from its own steps.
-    int worstExcess = -65536;
-    for (int c = 0; c < channels; ++c) {
+        if (!counts)
+            continue;
+        // The first sample, compared with itself, counted one step of 0 too many.
+        counts[0] = static_cast<std::uint32_t>(flat - 1);
         const std::uint64_t total = frames - 1;
         const std::uint64_t wanted = (total * 999 + 999) / 1000;
         std::uint64_t seen = 0;
         int usual = 0;
-        for (std::size_t step = 0; step < steps; ++step) {
-            seen += histogram[static_cast<std::size_t>(c) * steps + step];
+        for (int step = 0; step <= largest; ++step) {
+            seen += counts[step];
             if (seen >= wanted) {
-                usual = static_cast<int>(step);
+                usual = step;
                 break;
             }
         }
-        const int seam = std::abs(sample(static_cast<std::size_t>(c)) -
-                                  sample((frames - 1) * static_cast<std::size_t>(channels) + static_cast<std::size_t>(c)));
-        if (seam - usual > worstExcess) {
-            worstExcess = seam - usual;
-            analysis.seamStep = seam;
+        std::fill(counts, counts + largest + 1, 0u);
+        const int seamStep = std::abs(sample(c) - sample((frames - 1) * width + c));
+        if (frames > 1 && seamStep - usual > worstExcess) {
+            worstExcess = seamStep - usual;
+            analysis.seamStep = seamStep;
             analysis.usualStep = usual;
         }
     }
+    if (firstFullScale < frames)
+        analysis.firstFullScaleSeconds = static_cast<double>(firstFullScale) / static_cast<double>(rate);
 }
 
-SoundAnalysis analyseSound(const std::string& path, const std::string& typeOf)
+SoundAnalysis analyseSound(const std::string& path, const std::string& typeOf, bool seam)
 {
     SoundAnalysis analysis;
     const std::string type = soundType(typeOf);
@@ -279,8 +293,8 @@ SoundAnalysis analyseSound(const std::string& path, const std::string& typeOf)
     if (!fileIsReadable(path, analysis))
         return analysis;
     if (type == "ogg")
-        analyseOgg(path, analysis);
+        analyseOgg(path, analysis, seam);
     else
-        analyseWav(path, analysis);
+        analyseWav(path, analysis, seam);
     return analysis;
 }

@@ -55,11 +55,13 @@ struct SoundAnalysis {
 };
 
 // Reads the file at `path`; `typeOf` is the file name as written in the
-// description file, whose last three characters choose the reader. Safe to
-// call from several threads; WAV files, which need ALUT initialised with a
-// current context, are read one at a time.
-SoundAnalysis analyseSound(const std::string& path, const std::string& typeOf);
+// description file, whose last three characters choose the reader. The seam
+// is measured only with `seam` (a sound some line loops). Safe to call from
+// several threads; WAV files, which need ALUT initialised with a current
+// context, are read one at a time.
+SoundAnalysis analyseSound(const std::string& path, const std::string& typeOf, bool seam);
 
-// The length, seam and full-scale fields of `analysis` from `bytes` bytes of
-// interleaved 16-bit little-endian samples.
-void analyseSamples(const char* pcm, std::size_t bytes, int channels, long rate, SoundAnalysis& analysis);
+// The length, full-scale and (with `seam`) seam fields of `analysis` from
+// `bytes` bytes of interleaved 16-bit little-endian samples.
+void analyseSamples(const char* pcm, std::size_t bytes, int channels, long rate, SoundAnalysis& analysis,
+                    bool seam = true);
