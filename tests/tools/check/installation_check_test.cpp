@@ -453,6 +453,11 @@ TEST(SampleAnalysis, SeamAgainstTheSoundsOwnStepsAndFullScale)
         {"ten big steps stay out of the 99.9%", pcm(11, 5, -1), 11, 10, 0},
         {"twelve big steps set it", pcm(250, 6, -1), 250, 300, 0},
         {"full scale once, half-way", pcm(0, 0, 5000), 0, 10, 1},
+        {"silence but for the last sample", [] {
+             std::vector<std::int16_t> s(10001, 0);
+             s.back() = 5;
+             return s;
+         }(), 5, 0, 0},
     };
     for (const auto& c : cases) {
         SoundAnalysis a;
