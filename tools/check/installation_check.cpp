@@ -533,11 +533,13 @@ void Checker::soundFindings(AmbienceWork& work)
         // Ten milliseconds spare for a conversion's rounding; a lost page
         // costs far more.
         const bool endsEarly = a.claimedSeconds > 0.0 && a.seconds < a.claimedSeconds - 0.01;
-        if (!a.endsStream || endsEarly) {
-            const std::string what = a.endsStream ? "decoding stops part-way" : "the file is cut off";
-            report(Severity::Error, "sound " + name + ": " + what + ", the player plays only its first " +
-                                        decimal(a.seconds, 2) + " s" +
-                                        (endsEarly ? " of " + decimal(a.claimedSeconds, 2) + " s" : ""));
+        if (!a.endsStream) {
+            report(Severity::Error, "sound " + name + " is cut off (its stream has no last page): the player plays "
+                                    "only the first " + decimal(a.seconds, 2) + " s");
+        } else if (endsEarly) {
+            report(Severity::Error, "sound " + name + " decodes to " + decimal(a.seconds, 2) + " s of the " +
+                                        decimal(a.claimedSeconds, 2) +
+                                        " s its pages claim (a damaged page): the player plays only what decodes");
         } else if (a.decodedBytes == 0) {
             report(Severity::Error, "sound " + name + " holds no audio" + silent);
         } else if (a.decodedBytes > static_cast<std::uint64_t>(INT_MAX)) {

@@ -82,18 +82,20 @@ bool lastPageEndsStream(const std::string& path)
     if (size < 0 || fseeko(file.get(), size - tail, SEEK_SET) != 0)
         return false;
 
-    ogg_sync_state sync;
-    ogg_sync_init(&sync);
-    char* buffer = ogg_sync_buffer(&sync, static_cast<long>(tail));
+    struct Sync {
+        Sync() { ogg_sync_init(&state); }
+        ~Sync() { ogg_sync_clear(&state); }
+        ogg_sync_state state;
+    } sync;
+    char* buffer = ogg_sync_buffer(&sync.state, static_cast<long>(tail));
     const std::size_t got = buffer ? std::fread(buffer, 1, static_cast<std::size_t>(tail), file.get()) : 0;
-    ogg_sync_wrote(&sync, static_cast<long>(got));
+    ogg_sync_wrote(&sync.state, static_cast<long>(got));
     bool endsStream = false;
     ogg_page page;
-    for (int result; (result = ogg_sync_pageout(&sync, &page)) != 0;) {
+    for (int result; (result = ogg_sync_pageout(&sync.state, &page)) != 0;) {
         if (result > 0)
             endsStream = ogg_page_eos(&page) != 0;
     }
-    ogg_sync_clear(&sync);
     return endsStream;
 }
 
@@ -101,9 +103,15 @@ bool lastPageEndsStream(const std::string& path)
 // them; nothing when it cannot open the file.
 void readLinks(const std::string& path, SoundAnalysis& analysis)
 {
+    // Clears a file that ov_fopen opened, whatever happens after.
+    struct Opened {
+        OggVorbis_File& vf;
+        ~Opened() { ov_clear(&vf); }
+    };
     OggVorbis_File vf;
     if (ov_fopen(path.c_str(), &vf) < 0)
         return; // ov_fopen closes the file itself when it fails
+    const Opened opened{vf};
     const long links = ov_streams(&vf);
     for (long i = 0; i < links; ++i) {
         const vorbis_info* info = ov_info(&vf, static_cast<int>(i));
@@ -114,7 +122,6 @@ void readLinks(const std::string& path, SoundAnalysis& analysis)
         if (frames > 0 && info->rate > 0)
             analysis.claimedSeconds += static_cast<double>(frames) / static_cast<double>(info->rate);
     }
-    ov_clear(&vf);
 }
 
 void analyseOgg(const std::string& path, SoundAnalysis& analysis, bool seam)

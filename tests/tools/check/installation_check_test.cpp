@@ -240,14 +240,14 @@ const std::vector<FaultCase> faultCases = {
     {"sound not Ogg Vorbis", [](const TempDir& d) { d.write("sounds/busy.ogg", "OggS but not really a stream"); },
      "data/base.txt", 5, Severity::Error, "sounds/busy.ogg is not Ogg Vorbis"},
     {"sound cut off", [](const TempDir& d) { d.write("sounds/busy.ogg", fixture::cutInHalf(busyOgg())); },
-     "data/base.txt", 5, Severity::Error, "the file is cut off, the player plays only its first"},
+     "data/base.txt", 5, Severity::Error, "sounds/busy.ogg is cut off (its stream has no last page): the player plays only the first"},
     {"sound damaged part-way",
      [](const TempDir& d) {
          const std::string bytes = busyOgg();
          const std::size_t audio = fixture::oggAudioStart(bytes);
          d.write("sounds/busy.ogg", fixture::damaged(bytes, audio + (bytes.size() - audio) / 3));
      },
-     "data/base.txt", 5, Severity::Error, "decoding stops part-way"},
+     "data/base.txt", 5, Severity::Error, "s its pages claim (a damaged page): the player plays only what decodes"},
     {"sound of no audio", [](const TempDir& d) { d.write("sounds/busy.ogg", fixture::oggVorbisHeadersOnly(2, rate)); },
      "data/base.txt", 5, Severity::Error, "sounds/busy.ogg holds no audio"},
     {"sound of six channels", [](const TempDir& d) { d.write("sounds/busy.ogg", fixture::oggVorbisTones(6, rate, busyFrames)); },
