@@ -306,6 +306,12 @@ const std::vector<FaultCase> faultCases = {
      "images/ulbrin.jpg", 0, Severity::Error, "is a folder: the window starts with no picture"},
 };
 
+// A case shows as its name (not its bytes) in test names and messages.
+void PrintTo(const FaultCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 class EachFault : public ::testing::TestWithParam<FaultCase> {};
 
 std::string caseName(const ::testing::TestParamInfo<FaultCase>& info)
