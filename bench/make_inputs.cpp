@@ -1,9 +1,11 @@
 // Writes the benchmark installation: a large ambience of twelve one-minute
 // stereo 44.1 kHz Ogg Vorbis sounds, a 64-voice ambience of one short sound,
 // the catalogue naming both, and the pictures copied from another
-// installation when one is given. The same bytes on every run.
+// installation when one is given. With --check, the installation that
+// quenvale-check is timed on instead: 200 ambiences of six sounds each, every
+// sound its own two-second stereo file. The same bytes on every run.
 //
-//   quenvale_bench_inputs OUT_DIR [PICTURES_FROM_DIR]
+//   quenvale_bench_inputs [--check] OUT_DIR [PICTURES_FROM_DIR]
 #include "ogg_writer/ogg_writer.h"
 
 #include <algorithm>
@@ -13,6 +15,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -26,6 +29,9 @@ constexpr int largeCount = 12;
 constexpr long largeRate = 44100;
 constexpr long largeSeconds = 60;
 constexpr int voiceCount = 64;
+constexpr int checkAmbiences = 200;
+constexpr int checkSoundsEach = 6;
+constexpr long checkSeconds = 2;
 
 // A deterministic sound: a few drifting partials under band-limited noise,
 // slowly swelling, so the encoder has to spend bits on every block.
@@ -78,26 +84,117 @@ std::string largeName(int i)
     return name;
 }
 
+// Runs make(i) for i in 0..count-1 on two threads.
+void onTwoThreads(int count, const std::function<void(int)>& make)
+{
+    std::atomic<int> next{0};
+    auto work = [&] {
+        for (int i; (i = next++) < count;)
+            make(i);
+    };
+    std::thread helper(work);
+    work();
+    helper.join();
+}
+
+void copyPictures(const fs::path& out, int argc, char** argv, int at)
+{
+    if (argc > at && fs::is_directory(fs::path(argv[at]) / "images")) {
+        fs::create_directories(out / "images");
+        for (const auto& entry : fs::directory_iterator(fs::path(argv[at]) / "images"))
+            fs::copy_file(entry.path(), out / "images" / entry.path().filename(),
+                          fs::copy_options::overwrite_existing);
+    }
+}
+
+// `frames` frames that loop without a seam: the texture runs on for a
+// quarter of a second more, and that tail is faded into the start. Then the
+// loop starts where it is quietest and flattest: the encoder sees silence
+// around the stream and codes a soft edge more faithfully.
+std::vector<float> seamlessTexture(int index, int channels, long rate, long frames)
+{
+    const long fade = rate / 4;
+    const std::vector<float> longer = texture(index, channels, rate, frames + fade);
+    std::vector<float> out(longer.begin(), longer.begin() + frames * channels);
+    for (long f = 0; f < fade; ++f) {
+        const float in = static_cast<float>(f) / static_cast<float>(fade);
+        for (int c = 0; c < channels; ++c) {
+            const auto at = static_cast<std::size_t>(f * channels + c);
+            out[at] = in * out[at] + (1.0f - in) * longer[static_cast<std::size_t>((frames + f) * channels + c)];
+        }
+    }
+    long best = 0;
+    float bestCost = 1e30f;
+    for (long f = 0; f < frames; ++f) {
+        const long before = (f + frames - 1) % frames;
+        float cost = 0.0f;
+        for (int c = 0; c < channels; ++c) {
+            const float x = out[static_cast<std::size_t>(f * channels + c)];
+            cost += std::fabs(x) + std::fabs(x - out[static_cast<std::size_t>(before * channels + c)]);
+        }
+        if (cost < bestCost) {
+            bestCost = cost;
+            best = f;
+        }
+    }
+    std::rotate(out.begin(), out.begin() + best * channels, out.end());
+    return out;
+}
+
+// 200 ambiences of six sounds over the three mix groups: four looping
+// continuous sounds and two one-shots.
+void writeCheckInstallation(const fs::path& out)
+{
+    constexpr int count = checkAmbiences * checkSoundsEach;
+    auto soundName = [](int i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "sounds/check_%04d.ogg", i);
+        return std::string(name);
+    };
+    auto oneShot = [](int k) { return k >= checkSoundsEach - 2; };
+    onTwoThreads(count, [&](int i) {
+        // Partials above a few kHz would alias: 97 textures serve them all.
+        const long frames = largeRate * checkSeconds;
+        const std::vector<float> samples = oneShot(i % checkSoundsEach)
+                                               ? texture(i % 97, 2, largeRate, frames)
+                                               : seamlessTexture(i % 97, 2, largeRate, frames);
+        writeFile(out / soundName(i), encode(samples, 2, largeRate, 1000 + i));
+    });
+    std::string catalogue;
+    for (int a = 0; a < checkAmbiences; ++a) {
+        char file[32];
+        std::snprintf(file, sizeof file, "check_%03d.txt", a);
+        catalogue += "Ambience " + std::to_string(a + 1) + ":" + file + "\n";
+        std::string description = "image=images/ulbrin.jpg\n";
+        for (int k = 0; k < checkSoundsEach; ++k)
+            description += soundName(a * checkSoundsEach + k) + ":true:" + std::to_string(k % 3) + ":" +
+                           (oneShot(k) ? "true:false" : "false:true") + "\n";
+        writeFile(out / "data" / file, description);
+    }
+    writeFile(out / "data/descriptor.lst", catalogue);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: %s OUT_DIR [PICTURES_FROM_DIR]\n", argv[0]);
+    const bool check = argc > 1 && std::string(argv[1]) == "--check";
+    const int first = check ? 2 : 1;
+    if (argc <= first) {
+        std::fprintf(stderr, "usage: %s [--check] OUT_DIR [PICTURES_FROM_DIR]\n", argv[0]);
         return 2;
     }
-    const fs::path out = argv[1];
+    const fs::path out = argv[first];
     try {
-        std::atomic<int> next{0};
-        auto work = [&] {
-            for (int i; (i = next++) < largeCount;) {
-                const long frames = largeRate * largeSeconds;
-                writeFile(out / largeName(i), encode(texture(i, 2, largeRate, frames), 2, largeRate, 100 + i));
-            }
-        };
-        std::thread helper(work);
-        work();
-        helper.join();
+        if (check) {
+            writeCheckInstallation(out);
+            copyPictures(out, argc, argv, first + 1);
+            return 0;
+        }
+        onTwoThreads(largeCount, [&](int i) {
+            const long frames = largeRate * largeSeconds;
+            writeFile(out / largeName(i), encode(texture(i, 2, largeRate, frames), 2, largeRate, 100 + i));
+        });
         writeFile(out / "sounds/voice.ogg", encode(texture(99, 1, 22050, 22050), 1, 22050, 99));
 
         std::string large = "// Twelve one-minute stereo sounds, all in mix group 0.\n";
@@ -111,12 +208,7 @@ int main(int argc, char** argv)
         writeFile(out / "data/voices.txt", voices);
         writeFile(out / "data/descriptor.lst", "Large:large.txt\nVoices:voices.txt\n");
 
-        if (argc > 2 && fs::is_directory(fs::path(argv[2]) / "images")) {
-            fs::create_directories(out / "images");
-            for (const auto& entry : fs::directory_iterator(fs::path(argv[2]) / "images"))
-                fs::copy_file(entry.path(), out / "images" / entry.path().filename(),
-                              fs::copy_options::overwrite_existing);
-        }
+        copyPictures(out, argc, argv, 2);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "quenvale_bench_inputs: %s\n", e.what());
         return 1;

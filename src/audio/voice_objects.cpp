@@ -72,6 +72,38 @@ void deleteVoices(std::vector<ALuint>& buffers, std::vector<ALuint>& sources)
     buffers.shrink_to_fit();
 }
 
+WavSamples readWavSamples(const char* path)
+{
+    // ALUT refuses to load anything while an OpenAL error is pending.
+    alGetError();
+    WavSamples wav;
+    wav.data.reset(alutLoadMemoryFromFile(path, &wav.format, &wav.size, &wav.rate));
+    // Read either way, so a failure does not linger.
+    wav.alutError = alutGetError();
+    return wav;
+}
+
+ALuint bufferFromWav(const WavSamples& wav)
+{
+    // ALUT reads the file and the buffer is made here: when OpenAL refuses
+    // the data (a data chunk of no whole frames, a rate of 0),
+    // alutCreateBufferFromFile keeps the buffer it made, live and lost.
+    if (!wav.data)
+        return 0;
+    // A rate no int can hold is refused like one OpenAL refuses.
+    if (!(wav.rate >= 1.0f && wav.rate < 2147483648.0f))
+        return 0;
+    ALuint fresh = newBuffer();
+    if (fresh != 0) {
+        alBufferData(fresh, wav.format, wav.data.get(), wav.size, static_cast<ALsizei>(wav.rate));
+        if (alGetError() != AL_NO_ERROR) {
+            alDeleteBuffers(1, &fresh);
+            fresh = 0;
+        }
+    }
+    return fresh;
+}
+
 void fillVoice(ALuint& buffer, ALuint source, const char* path, bool loop)
 {
     std::vector<char> pcm;
@@ -97,28 +129,7 @@ void fillVoice(ALuint& buffer, ALuint source, const char* path, bool loop, std::
                          static_cast<ALsizei>(pcm.size()), rate);
         }
     } else if (type == "wav") {
-        // ALUT reads the file and the buffer is made here: when OpenAL
-        // refuses the data (a data chunk of no whole frames, a rate of 0),
-        // alutCreateBufferFromFile keeps the buffer it made, live and lost.
-        ALenum format = 0;
-        ALsizei size = 0;
-        ALfloat rate = 0.0f;
-        ALuint fresh = 0;
-        if (ALvoid* data = alutLoadMemoryFromFile(path, &format, &size, &rate)) {
-            // A rate no int can hold is refused like one OpenAL refuses.
-            const bool rateFits = rate >= 1.0f && rate < 2147483648.0f;
-            fresh = rateFits ? newBuffer() : 0;
-            if (fresh != 0) {
-                alBufferData(fresh, format, data, size, static_cast<ALsizei>(rate));
-                if (alGetError() != AL_NO_ERROR) {
-                    alDeleteBuffers(1, &fresh);
-                    fresh = 0;
-                }
-            }
-            std::free(data);
-        } else {
-            alutGetError(); // read, so the failure does not linger
-        }
+        const ALuint fresh = bufferFromWav(readWavSamples(path));
         if (buffer != 0)
             alDeleteBuffers(1, &buffer);
         buffer = fresh;

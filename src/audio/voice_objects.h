@@ -3,6 +3,8 @@
 
 #include <AL/al.h>
 #include <cstddef>
+#include <cstdlib>
+#include <memory>
 #include <vector>
 
 // Generates n buffers, then n sources, one name per call, appending to the two
@@ -28,3 +30,25 @@ void fillVoice(ALuint& buffer, ALuint source, const char* path, bool loop);
 // in a row keeps from one to the next: the pages stay mapped, so each sound
 // costs one copy into the audio library and no fresh memory.
 void fillVoice(ALuint& buffer, ALuint source, const char* path, bool loop, std::vector<char>& pcm);
+
+// A WAV file as ALUT reads it for a voice: its samples in one of OpenAL's
+// formats, or no samples when ALUT refuses the file (`alutError` says why).
+struct WavSamples {
+    struct Free {
+        void operator()(void* data) const { std::free(data); }
+    };
+    std::unique_ptr<void, Free> data;
+    ALenum format = 0;
+    ALsizei size = 0;
+    ALfloat rate = 0.0f;
+    ALenum alutError = 0;
+};
+
+// Reads a WAV file through ALUT's alutLoadMemoryFromFile; needs ALUT
+// initialised with a current context.
+WavSamples readWavSamples(const char* path);
+
+// A fresh buffer holding the samples, or 0 when there are none, OpenAL
+// refuses them (a rate no int can hold, a data chunk of no whole frames) or
+// has no buffer to give.
+ALuint bufferFromWav(const WavSamples& wav);

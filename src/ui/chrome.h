@@ -2,7 +2,7 @@
 // near the top right corner, in client coordinates.
 #pragma once
 
-inline constexpr const char* backgroundPicturePath = "./images/ocean_image.jpg";
+#include "ui/window_pictures.h"
 
 enum class ChromeSpot { None, Close, Minimise };
 

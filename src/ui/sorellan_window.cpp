@@ -16,6 +16,7 @@
 
 #include "ui/compact_theme.h"
 #include "ui/pictures.h"
+#include "ui/window_pictures.h"
 
 wxIMPLEMENT_ABSTRACT_CLASS(SorellanWindow, wxFrame);
 
@@ -166,14 +167,14 @@ void SorellanWindow::buildLayout()
     };
 
     wxBoxSizer* row6 = addRow(wxALL | wxALIGN_CENTER_HORIZONTAL, 0);
-    row6->Add(makeButton(ID_STOP_BUTTON, loadJpegBitmap("images/stopbutton.jpg"), wxPoint(51, 177),
+    row6->Add(makeButton(ID_STOP_BUTTON, loadJpegBitmap(stopButtonPicturePath), wxPoint(51, 177),
                          wxTRANSLATE("Stop")),
               0, centred, 5);
-    currentPicture = loadJpegBitmap("images/ulbrin.jpg");
+    currentPicture = loadJpegBitmap(startPicturePath);
     pictureBitmap = new wxStaticBitmap(this, wxID_STATIC, displayableBitmap(currentPicture),
                                        wxPoint(99, 143), wxSize(200, 106), 0, "staticBitmap");
     row6->Add(pictureBitmap, 0, centred, 5);
-    row6->Add(makeButton(ID_PLAY_BUTTON, loadJpegBitmap("images/playbutton.jpg"), wxPoint(309, 177),
+    row6->Add(makeButton(ID_PLAY_BUTTON, loadJpegBitmap(playButtonPicturePath), wxPoint(309, 177),
                          wxTRANSLATE("Play")),
               0, centred, 5);
 

@@ -223,6 +223,17 @@ TEST_F(Voices, WavGoesThroughAlutAndReplacesTheEmptyBuffer)
     }
 }
 
+TEST_F(Voices, APendingOpenAlErrorDoesNotMakeAlutRefuseAWav)
+{
+    // ALUT refuses any load while an OpenAL error waits to be read.
+    const std::string path = write("after_error.wav", fixture::wavPcm16Ramps(1, 22050, 1000));
+    generateVoices(1, buffers, sources);
+    alSourcef(0xdeadbeef, AL_GAIN, 1.0f); // no such source: AL_INVALID_NAME, left unread
+    fillVoice(buffers[0], sources[0], path.c_str(), false);
+    ASSERT_NE(buffers[0], 0u);
+    EXPECT_EQ(bufferData(buffers[0]).size, 2000);
+}
+
 TEST_F(Voices, RefillingAVoiceReplacesWhatItHeld)
 {
     const std::string mono = write("mono.ogg", fixture::oggVorbisTones(1, 22050, 4000));

@@ -1,0 +1,504 @@
+// quenvale-check's findings, in-process: a clean fixture installation, the
+// same with one fault at a time (each fault reported once, at the right
+// path, line and severity, and nothing else), the sample analysis behind the
+// seam and clipping warnings, and the demo installation, which must be clean.
+#include "check/installation_check.h"
+#include "check/sound_analysis.h"
+
+#include "support/installation_fixture.h"
+#include "support/jpeg_fixture.h"
+#include "support/ogg_fixture.h"
+#include "support/temp_dir.h"
+#include "support/wav_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cmath>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr long rate = 22050;
+constexpr long loopFrames = 22050;
+constexpr long calmFrames = 11025;
+constexpr long busyFrames = 44100;
+
+// Whole cycles of a cosine: the last sample runs smoothly into the first.
+std::vector<float> seamlessLoop(long frames, int cycles, float amplitude)
+{
+    std::vector<float> samples(static_cast<std::size_t>(frames));
+    for (long n = 0; n < frames; ++n)
+        samples[static_cast<std::size_t>(n)] =
+            amplitude * static_cast<float>(std::cos(2.0 * M_PI * cycles * static_cast<double>(n) / frames));
+    return samples;
+}
+
+std::string loopOgg()
+{
+    return fixture::oggVorbis(1, rate, seamlessLoop(loopFrames, 50, 0.3f));
+}
+
+std::string calmWav()
+{
+    std::vector<std::int16_t> samples;
+    for (float x : seamlessLoop(calmFrames, 25, 0.25f))
+        samples.push_back(static_cast<std::int16_t>(std::lround(x * 32767.0f)));
+    return fixture::wavPcm16(1, rate, samples);
+}
+
+std::string busyOgg()
+{
+    return fixture::oggVorbisTones(2, rate, busyFrames);
+}
+
+// A clean installation: window pictures, one ambience of three sounds (a
+// seamless Ogg loop in group 0, a seamless WAV loop in group 1, an Ogg
+// one-shot in group 2) and its picture.
+void writeBase(const TempDir& dir)
+{
+    writeWindowPictures(dir);
+    dir.write("images/base.jpg", solidJpeg(32, 16, {10, 120, 10}));
+    dir.write("sounds/loop.ogg", loopOgg());
+    dir.write("sounds/calm.wav", calmWav());
+    dir.write("sounds/busy.ogg", busyOgg());
+    dir.write("data/descriptor.lst", "Base:base.txt\n");
+    dir.write("data/base.txt", "// Base: one sound of each group\n"
+                               "image=images/base.jpg\n"
+                               "sounds/loop.ogg:true:0:false:true\n"
+                               "sounds/calm.wav:false:1:false:true\n"
+                               "sounds/busy.ogg:false:2:true:false\n");
+}
+
+const std::string baseLines = "// Base: one sound of each group\n"
+                              "image=images/base.jpg\n"
+                              "sounds/loop.ogg:true:0:false:true\n"
+                              "sounds/calm.wav:false:1:false:true\n";
+const std::string busyLine = "sounds/busy.ogg:false:2:true:false\n";
+
+std::vector<Finding> allFindings(const InstallationReport& report)
+{
+    std::vector<Finding> all = report.findings;
+    for (const AmbienceReport& ambience : report.ambiences)
+        all.insert(all.end(), ambience.findings.begin(), ambience.findings.end());
+    return all;
+}
+
+std::string describe(const std::vector<Finding>& findings)
+{
+    std::string text;
+    for (const Finding& f : findings)
+        text += "  " + f.path + ":" + std::to_string(f.line) + ": " +
+                (f.severity == Severity::Error ? "error" : "warning") + ": " + f.message + "\n";
+    return text.empty() ? "  (none)\n" : text;
+}
+
+void symlinkLoop(const fs::path& path)
+{
+    fs::create_directories(path.parent_path());
+    fs::create_symlink(path.filename(), path); // a link to itself
+}
+
+struct FaultCase {
+    const char* name;
+    std::function<void(const TempDir&)> fault;
+    std::string path;
+    std::size_t line;
+    Severity severity;
+    std::string says; // a part of the message
+};
+
+const std::vector<FaultCase> faultCases = {
+    // The catalogue and the description files.
+    {"catalogue missing", [](const TempDir& d) { fs::remove(d.path() / "data/descriptor.lst"); },
+     "data/descriptor.lst", 0, Severity::Error, "is missing: the player has no ambience"},
+    {"catalogue naming nothing", [](const TempDir& d) { d.write("data/descriptor.lst", "\n\n"); },
+     "data/descriptor.lst", 0, Severity::Warning, "names no ambience"},
+    {"description missing", [](const TempDir& d) { d.write("data/descriptor.lst", "Base:base.txt\nFog:fog.txt\n"); },
+     "data/descriptor.lst", 2, Severity::Error, "data/fog.txt is missing: choosing \"Fog\" plays the previous"},
+    {"description unreadable",
+     [](const TempDir& d) {
+         d.write("data/descriptor.lst", "Base:base.txt\nFog:fog.txt\n");
+         symlinkLoop(d.path() / "data/fog.txt");
+     },
+     "data/descriptor.lst", 2, Severity::Error, "data/fog.txt cannot be read (Too many levels of symbolic links)"},
+    {"description a folder",
+     [](const TempDir& d) {
+         d.write("data/descriptor.lst", "Base:base.txt\nFog:fog.txt\n");
+         fs::create_directories(d.path() / "data/fog.txt");
+     },
+     "data/descriptor.lst", 2, Severity::Error, "data/fog.txt is a folder"},
+    {"description a pipe",
+     [](const TempDir& d) {
+         d.write("data/descriptor.lst", "Base:base.txt\nFog:fog.txt\n");
+         mkfifo((d.path() / "data/fog.txt").c_str(), 0600);
+     },
+     "data/descriptor.lst", 2, Severity::Error, "data/fog.txt is not a regular file"},
+    {"catalogue line without a file", [](const TempDir& d) { d.write("data/descriptor.lst", "Base:base.txt\nFog\n"); },
+     "data/descriptor.lst", 2, Severity::Error, "no description file after the display name"},
+    {"catalogue extra column",
+     [](const TempDir& d) { d.write("data/descriptor.lst", "Base:base.txt:spare\n"); },
+     "data/descriptor.lst", 1, Severity::Warning, "1 column(s) after the description file: the player ignores them"},
+    {"blank around a description file name",
+     [](const TempDir& d) {
+         d.write("data/descriptor.lst", "Base:base.txt \n");
+         fs::copy_file(d.path() / "data/base.txt", d.path() / "data/base.txt ");
+     },
+     "data/descriptor.lst", 1, Severity::Warning, "\"base.txt \" ends with a blank"},
+    {"duplicate display name",
+     [](const TempDir& d) {
+         d.write("data/descriptor.lst", "Base:base.txt\nBase:again.txt\n");
+         fs::copy_file(d.path() / "data/base.txt", d.path() / "data/again.txt");
+     },
+     "data/descriptor.lst", 2, Severity::Warning, "display name \"Base\" is also on line 1"},
+
+    // The columns of a sound line.
+    {"followsIntensity neither true nor false",
+     [](const TempDir& d) { d.write("data/base.txt", baseLines + "sounds/busy.ogg:treu:2:true:false\n"); },
+     "data/base.txt", 5, Severity::Warning, "followsIntensity \"treu\" is neither true nor false: the player reads it as false"},
+    {"oneShot neither true nor false",
+     [](const TempDir& d) { d.write("data/base.txt", baseLines + "sounds/busy.ogg:false:2:yes:false\n"); },
+     "data/base.txt", 5, Severity::Warning, "oneShot \"yes\" is neither true nor false"},
+    {"looping neither true nor false",
+     [](const TempDir& d) { d.write("data/base.txt", baseLines + "sounds/busy.ogg:false:2:true:false \n"); },
+     "data/base.txt", 5, Severity::Warning, "looping \"false \" is neither true nor false"},
+    {"mixGroup outside 0..2",
+     [](const TempDir& d) { d.write("data/base.txt", baseLines + "sounds/busy.ogg:false:7:true:false\n"); },
+     "data/base.txt", 5, Severity::Warning, "mixGroup \"7\" is outside 0..2: the player weighs it as group 2"},
+    {"mixGroup not a number",
+     [](const TempDir& d) { d.write("data/base.txt", baseLines + "sounds/busy.ogg:false:two:true:false\n"); },
+     "data/base.txt", 5, Severity::Warning, "mixGroup \"two\" is not a number"},
+    {"missing columns",
+     [](const TempDir& d) { d.write("data/base.txt", baseLines + "sounds/busy.ogg:false:2\n"); },
+     "data/base.txt", 5, Severity::Warning, "3 of the 5 columns file:followsIntensity:mixGroup:oneShot:looping: the player reads oneShot as false, looping as false"},
+    {"extra columns",
+     [](const TempDir& d) { d.write("data/base.txt", baseLines + "sounds/busy.ogg:false:2:true:false:loud:x\n"); },
+     "data/base.txt", 5, Severity::Warning, "2 column(s) after looping: the player ignores them"},
+    {"blank before a sound file name",
+     [](const TempDir& d) {
+         d.write(" sounds/busy.ogg", busyOgg());
+         d.write("data/base.txt", baseLines + " sounds/busy.ogg:false:2:true:false\n");
+     },
+     "data/base.txt", 5, Severity::Warning, "\" sounds/busy.ogg\" begins with a blank"},
+    {"empty line", [](const TempDir& d) { d.write("data/base.txt", baseLines + "\n" + busyLine); },
+     "data/base.txt", 5, Severity::Warning, "an empty line is a sound line to the player"},
+    {"a line naming no sound file",
+     [](const TempDir& d) { d.write("data/base.txt", baseLines + busyLine + ":false:0:false:false\n"); },
+     "data/base.txt", 6, Severity::Error, "names no sound file"},
+    {"one-shot that loops",
+     [](const TempDir& d) {
+         d.write("data/base.txt", "// Base\nimage=images/base.jpg\nsounds/loop.ogg:true:0:true:true\n"
+                                  "sounds/calm.wav:false:1:false:true\n" + busyLine);
+     },
+     "data/base.txt", 3, Severity::Warning, "a one-shot that loops"},
+    {"group 1 without group 2",
+     [](const TempDir& d) { d.write("data/base.txt", baseLines + "sounds/busy.ogg:false:0:true:false\n"); },
+     "data/base.txt", 4, Severity::Warning, "mix group 1 sound(s) but none of group 2"},
+    {"group 2 without group 1",
+     [](const TempDir& d) {
+         d.write("data/base.txt", "// Base\nimage=images/base.jpg\nsounds/loop.ogg:true:0:false:true\n"
+                                  "sounds/calm.wav:false:0:false:true\n" + busyLine);
+     },
+     "data/base.txt", 5, Severity::Warning, "mix group 2 sound(s) but none of group 1"},
+
+    // The sound files.
+    {"sound missing", [](const TempDir& d) { fs::remove(d.path() / "sounds/busy.ogg"); },
+     "data/base.txt", 5, Severity::Error, "sound sounds/busy.ogg is missing: its voice stays silent"},
+    {"sound unreadable",
+     [](const TempDir& d) {
+         fs::remove(d.path() / "sounds/busy.ogg");
+         symlinkLoop(d.path() / "sounds/busy.ogg");
+     },
+     "data/base.txt", 5, Severity::Error, "sounds/busy.ogg cannot be read (Too many levels of symbolic links)"},
+    {"sound a folder",
+     [](const TempDir& d) {
+         fs::remove(d.path() / "sounds/calm.wav");
+         fs::create_directories(d.path() / "sounds/calm.wav");
+     },
+     "data/base.txt", 4, Severity::Error, "sounds/calm.wav is a folder"},
+    {"sound a pipe",
+     [](const TempDir& d) {
+         fs::remove(d.path() / "sounds/busy.ogg");
+         mkfifo((d.path() / "sounds/busy.ogg").c_str(), 0600);
+     },
+     "data/base.txt", 5, Severity::Error, "sounds/busy.ogg is not a regular file"},
+    {"sound empty", [](const TempDir& d) { d.write("sounds/busy.ogg", ""); },
+     "data/base.txt", 5, Severity::Error, "sounds/busy.ogg is empty"},
+    {"sound of unknown type",
+     [](const TempDir& d) {
+         d.write("sounds/busy.mp3", busyOgg());
+         d.write("data/base.txt", baseLines + "sounds/busy.mp3:false:2:true:false\n");
+     },
+     "data/base.txt", 5, Severity::Error, "is of unknown type \"mp3\""},
+    {"sound not Ogg Vorbis", [](const TempDir& d) { d.write("sounds/busy.ogg", "OggS but not really a stream"); },
+     "data/base.txt", 5, Severity::Error, "sounds/busy.ogg is not Ogg Vorbis"},
+    {"sound cut off", [](const TempDir& d) { d.write("sounds/busy.ogg", fixture::cutInHalf(busyOgg())); },
+     "data/base.txt", 5, Severity::Error, "sounds/busy.ogg is cut off (its stream has no last page): the player plays only the first"},
+    {"sound damaged part-way",
+     [](const TempDir& d) {
+         const std::string bytes = busyOgg();
+         const std::size_t audio = fixture::oggAudioStart(bytes);
+         d.write("sounds/busy.ogg", fixture::damaged(bytes, audio + (bytes.size() - audio) / 3));
+     },
+     "data/base.txt", 5, Severity::Error, "s its pages claim (a damaged page): the player plays only what decodes"},
+    {"sound of no audio", [](const TempDir& d) { d.write("sounds/busy.ogg", fixture::oggVorbisHeadersOnly(2, rate)); },
+     "data/base.txt", 5, Severity::Error, "sounds/busy.ogg holds no audio"},
+    {"sound of six channels", [](const TempDir& d) { d.write("sounds/busy.ogg", fixture::oggVorbisTones(6, rate, busyFrames)); },
+     "data/base.txt", 5, Severity::Error, "has 6 channels: the player mixes them down to stereo"},
+    {"sound chaining two formats",
+     [](const TempDir& d) { d.write("sounds/busy.ogg", fixture::chainedOggVorbis(1, 22050, 22050, 2, 44100, 44100)); },
+     "data/base.txt", 5, Severity::Error,
+     "chains streams of different formats (22050 Hz 1-channel, then 44100 Hz 2-channel): the player converts"},
+    {"WAV that ALUT refuses", [](const TempDir& d) { d.write("sounds/calm.wav", "RIFF\x10\0\0\0WAVEnonsense"); },
+     "data/base.txt", 4, Severity::Error, "ALUT cannot load sound sounds/calm.wav"},
+    {"WAV that OpenAL refuses",
+     [](const TempDir& d) {
+         // Four 16-bit samples of stereo, the header claiming six bytes: a
+         // frame and a half.
+         d.write("sounds/calm.wav", fixture::wavPcm16(2, rate, {100, 200, 300, 400}, 6));
+     },
+     "data/base.txt", 4, Severity::Error, "OpenAL takes no buffer of sound sounds/calm.wav (6 bytes of 16-bit stereo at 22050 Hz)"},
+    {"loop seam",
+     [](const TempDir& d) {
+         // A rising ramp: every step small, the way back to the start a cliff.
+         std::vector<float> ramp(loopFrames);
+         for (long n = 0; n < loopFrames; ++n)
+             ramp[static_cast<std::size_t>(n)] = -0.4f + 0.8f * static_cast<float>(n) / loopFrames;
+         d.write("sounds/loop.ogg", fixture::oggVorbis(1, rate, ramp));
+     },
+     "data/base.txt", 3, Severity::Warning, "looping sound sounds/loop.ogg steps"},
+    {"clipping",
+     [](const TempDir& d) { d.write("sounds/busy.ogg", fixture::oggVorbis(1, rate, seamlessLoop(busyFrames, 100, 1.3f))); },
+     "data/base.txt", 5, Severity::Warning, "sample(s) at full scale, the first at"},
+
+    // The pictures.
+    {"ambience picture missing", [](const TempDir& d) { fs::remove(d.path() / "images/base.jpg"); },
+     "data/base.txt", 2, Severity::Error, "picture images/base.jpg is missing: the ambience shows no picture"},
+    {"ambience picture not a JPEG", [](const TempDir& d) { d.write("images/base.jpg", "\x89PNG\r\n\x1a\n not really"); },
+     "data/base.txt", 2, Severity::Error, "picture images/base.jpg is not a JPEG picture (libjpeg: Not a JPEG file"},
+    {"picture line naming nothing",
+     [](const TempDir& d) { d.write("data/base.txt", "// Base\nimage=\n" + baseLines.substr(baseLines.find("sounds/")) + busyLine); },
+     "data/base.txt", 2, Severity::Error, "the picture line names no picture"},
+    {"blank after a picture name",
+     [](const TempDir& d) {
+         d.write("images/base.jpg ", solidJpeg(8, 8, {1, 2, 3}));
+         d.write("data/base.txt", "// Base\nimage=images/base.jpg \n" + baseLines.substr(baseLines.find("sounds/")) + busyLine);
+     },
+     "data/base.txt", 2, Severity::Warning, "picture name \"images/base.jpg \" ends with a blank"},
+    {"background not a JPEG", [](const TempDir& d) { d.write("images/ocean_image.jpg", "GIF89a"); },
+     "images/ocean_image.jpg", 0, Severity::Error, "is not a JPEG picture (libjpeg: Not a JPEG file: starts with 0x47 0x49): the window shows no background"},
+    {"Stop button missing", [](const TempDir& d) { fs::remove(d.path() / "images/stopbutton.jpg"); },
+     "images/stopbutton.jpg", 0, Severity::Error, "is missing: the Stop button shows no face"},
+    {"Play button empty", [](const TempDir& d) { d.write("images/playbutton.jpg", ""); },
+     "images/playbutton.jpg", 0, Severity::Error, "is not a JPEG picture (libjpeg: Empty input file): the Play button shows no face"},
+    {"start-up picture a folder",
+     [](const TempDir& d) {
+         fs::remove(d.path() / "images/ulbrin.jpg");
+         fs::create_directories(d.path() / "images/ulbrin.jpg");
+     },
+     "images/ulbrin.jpg", 0, Severity::Error, "is a folder: the window starts with no picture"},
+};
+
+// A case shows as its name (not its bytes) in test names and messages.
+void PrintTo(const FaultCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class EachFault : public ::testing::TestWithParam<FaultCase> {};
+
+std::string caseName(const ::testing::TestParamInfo<FaultCase>& info)
+{
+    std::string name;
+    for (const char* c = info.param.name; *c; ++c)
+        name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+    return name;
+}
+
+} // namespace
+
+TEST(InstallationCheck, TheCleanFixtureHasNoFindingsAndItsSizes)
+{
+    TempDir dir;
+    writeBase(dir);
+    const InstallationReport report = checkInstallation(dir.path());
+    EXPECT_TRUE(allFindings(report).empty()) << describe(allFindings(report));
+    ASSERT_EQ(report.ambiences.size(), 1u);
+    const AmbienceReport& base = report.ambiences[0];
+    EXPECT_EQ(base.name, "Base");
+    EXPECT_EQ(base.catalogueLine, 1u);
+    EXPECT_EQ(base.descriptionPath, "data/base.txt");
+    EXPECT_EQ(base.soundCount, 3u);
+    // What the voices hold: a mono Ogg loop, a mono WAV loop, a stereo Ogg
+    // one-shot, all 16-bit, every frame the encoder was given.
+    EXPECT_EQ(base.decodedBytes, static_cast<std::uint64_t>(loopFrames * 2 + calmFrames * 2 + busyFrames * 4));
+    EXPECT_GT(base.decodeSeconds, 0.0);
+}
+
+TEST_P(EachFault, IsReportedOnceAtItsLineAndNothingElse)
+{
+    const FaultCase& c = GetParam();
+    TempDir dir;
+    writeBase(dir);
+    c.fault(dir);
+    const std::vector<Finding> findings = allFindings(checkInstallation(dir.path()));
+    ASSERT_EQ(findings.size(), 1u) << describe(findings);
+    const Finding& f = findings[0];
+    EXPECT_EQ(f.path, c.path);
+    EXPECT_EQ(f.line, c.line);
+    EXPECT_EQ(f.severity, c.severity);
+    EXPECT_NE(f.message.find(c.says), std::string::npos) << f.message;
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, EachFault, ::testing::ValuesIn(faultCases), caseName);
+
+TEST(InstallationCheck, MoreSoundLinesThanVoicesIsAnErrorAtTheFirstSilentOne)
+{
+    TempDir dir;
+    writeBase(dir);
+    // OpenAL Soft's null device gives 256 sources by default.
+    std::string lines = "// Many\nimage=images/base.jpg\nsounds/calm.wav:false:1:false:true\n";
+    for (int i = 0; i < 300; ++i)
+        lines += "sounds/loop.ogg:true:2:false:true\n";
+    dir.write("data/base.txt", lines);
+    const InstallationReport report = checkInstallation(dir.path());
+    const std::vector<Finding> findings = allFindings(report);
+    ASSERT_EQ(findings.size(), 1u) << describe(findings);
+    EXPECT_EQ(findings[0].path, "data/base.txt");
+    EXPECT_EQ(findings[0].line, 2u + 257u); // the 257th sound line
+    EXPECT_EQ(findings[0].severity, Severity::Error);
+    EXPECT_NE(findings[0].message.find("sound line 257 of 301, and the device gives 256 voices: this one and the 44 after it stay silent"),
+              std::string::npos)
+        << findings[0].message;
+    // The one file counts once a line in what the load holds.
+    EXPECT_EQ(report.ambiences.at(0).decodedBytes, static_cast<std::uint64_t>(calmFrames * 2 + 300 * loopFrames * 2));
+}
+
+TEST(InstallationCheck, FindingsComeGroupedByAmbienceInLineOrder)
+{
+    TempDir dir;
+    writeBase(dir);
+    dir.write("data/descriptor.lst", "Base:base.txt\nSecond:second.txt\nThird:third.txt\n");
+    dir.write("data/second.txt", "sounds/none.ogg:true:0:false:true\nimage=images/none.jpg\nsounds/loop.ogg:treu:0:false:true\n");
+    fs::remove(dir.path() / "images/stopbutton.jpg");
+    const InstallationReport report = checkInstallation(dir.path());
+    ASSERT_EQ(report.findings.size(), 1u) << describe(report.findings);
+    EXPECT_EQ(report.findings[0].path, "images/stopbutton.jpg");
+    ASSERT_EQ(report.ambiences.size(), 3u);
+    EXPECT_TRUE(report.ambiences[0].findings.empty()) << describe(report.ambiences[0].findings);
+
+    const AmbienceReport& second = report.ambiences[1];
+    EXPECT_EQ(second.name, "Second");
+    EXPECT_EQ(second.catalogueLine, 2u);
+    ASSERT_EQ(second.findings.size(), 3u) << describe(second.findings);
+    EXPECT_EQ(second.findings[0].line, 1u);
+    EXPECT_NE(second.findings[0].message.find("sounds/none.ogg is missing"), std::string::npos);
+    EXPECT_EQ(second.findings[1].line, 2u);
+    EXPECT_NE(second.findings[1].message.find("images/none.jpg is missing"), std::string::npos);
+    EXPECT_EQ(second.findings[2].line, 3u);
+    EXPECT_EQ(second.findings[2].severity, Severity::Warning);
+    EXPECT_EQ(second.soundCount, 2u);
+    EXPECT_EQ(second.decodedBytes, static_cast<std::uint64_t>(loopFrames * 2));
+
+    const AmbienceReport& third = report.ambiences[2];
+    ASSERT_EQ(third.findings.size(), 1u);
+    EXPECT_EQ(third.findings[0].path, "data/descriptor.lst");
+    EXPECT_EQ(third.findings[0].line, 3u);
+    EXPECT_EQ(third.soundCount, 0u);
+
+    EXPECT_EQ(report.count(Severity::Error), 4u);
+    EXPECT_EQ(report.count(Severity::Warning), 1u);
+    EXPECT_EQ(report.soundCount(), 5u);
+}
+
+TEST(InstallationCheck, LinesAreNumberedAsTheFileEndsThem)
+{
+    // CR LF, a lone CR and LF all end one line each.
+    TempDir dir;
+    writeBase(dir);
+    dir.write("data/base.txt", "// Base\r\nimage=images/base.jpg\rsounds/loop.ogg:true:0:false:true\n"
+                               "sounds/calm.wav:false:1:false:true\r\nsounds/busy.ogg:false:2:maybe:false\r\n");
+    const std::vector<Finding> findings = allFindings(checkInstallation(dir.path()));
+    ASSERT_EQ(findings.size(), 1u) << describe(findings);
+    EXPECT_EQ(findings[0].line, 5u);
+    EXPECT_NE(findings[0].message.find("oneShot \"maybe\""), std::string::npos);
+}
+
+TEST(SampleAnalysis, SeamAgainstTheSoundsOwnStepsAndFullScale)
+{
+    // 10001 frames of one channel at 10000 Hz alternating 0, 10, 0, ...: ten
+    // thousand steps of 10, of which 99.9% is 9990. Raising `raised` of the
+    // odd samples to 300 makes twice as many steps of 300; the last sample
+    // is set to `last`, so the seam steps |0 - last|.
+    auto pcm = [](int last, int raised, int fullScaleAt) {
+        std::vector<std::int16_t> s(10001);
+        for (std::size_t n = 0; n < s.size(); ++n)
+            s[n] = static_cast<std::int16_t>(n % 2 ? 10 : 0);
+        for (int k = 0; k < raised; ++k)
+            s[static_cast<std::size_t>(2 * k + 1)] = 300;
+        s.back() = static_cast<std::int16_t>(last);
+        if (fullScaleAt >= 0)
+            s[static_cast<std::size_t>(fullScaleAt)] = -32768;
+        return s;
+    };
+    const struct {
+        const char* what;
+        std::vector<std::int16_t> samples;
+        int seam, usual;
+        std::uint64_t fullScale;
+    } cases[] = {
+        {"a seamless loop", pcm(0, 0, -1), 0, 10, 0},
+        {"a seam one more than every step", pcm(11, 0, -1), 11, 10, 0},
+        {"ten big steps stay out of the 99.9%", pcm(11, 5, -1), 11, 10, 0},
+        {"twelve big steps set it", pcm(250, 6, -1), 250, 300, 0},
+        {"full scale once, half-way", pcm(0, 0, 5000), 0, 10, 1},
+        {"silence but for the last sample", [] {
+             std::vector<std::int16_t> s(10001, 0);
+             s.back() = 5;
+             return s;
+         }(), 5, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SoundAnalysis a;
+        analyseSamples(reinterpret_cast<const char*>(c.samples.data()), c.samples.size() * 2, 1, 10000, a);
+        EXPECT_EQ(a.seamStep, c.seam) << c.what;
+        EXPECT_EQ(a.usualStep, c.usual) << c.what;
+        EXPECT_EQ(a.fullScaleSamples, c.fullScale) << c.what;
+        EXPECT_DOUBLE_EQ(a.seconds, 1.0001) << c.what;
+        if (c.fullScale) {
+            EXPECT_DOUBLE_EQ(a.firstFullScaleSeconds, 0.5) << c.what;
+        }
+    }
+}
+
+TEST(SampleAnalysis, TheWorstChannelSpeaks)
+{
+    // Left seamless, right with a cliff at the seam.
+    std::vector<std::int16_t> s;
+    for (int n = 0; n < 100; ++n) {
+        s.push_back(static_cast<std::int16_t>(n % 2 ? 5 : 0));
+        s.push_back(static_cast<std::int16_t>(n * 50));
+    }
+    SoundAnalysis a;
+    analyseSamples(reinterpret_cast<const char*>(s.data()), s.size() * 2, 2, 100, a);
+    EXPECT_EQ(a.seamStep, 99 * 50);
+    EXPECT_EQ(a.usualStep, 50);
+}
+
+TEST(DemoInstallation, IsClean)
+{
+    const InstallationReport report = checkInstallation(QUENVALE_DEMO_DIR);
+    EXPECT_TRUE(allFindings(report).empty()) << describe(allFindings(report));
+    ASSERT_FALSE(report.ambiences.empty());
+    for (const AmbienceReport& ambience : report.ambiences) {
+        EXPECT_GT(ambience.soundCount, 0u) << ambience.name;
+        EXPECT_GT(ambience.decodedBytes, 0u) << ambience.name;
+    }
+}

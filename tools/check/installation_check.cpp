@@ -1,0 +1,605 @@
+#include "check/installation_check.h"
+
+#include "check/jpeg_check.h"
+#include "check/sound_analysis.h"
+
+#include "audio/audio_device.h"
+#include "audio/voice_objects.h"
+#include "catalogue/ambience.h"
+#include "catalogue/catalogue.h"
+#include "catalogue/file_bytes.h"
+#include "catalogue/text_fields.h"
+#include "ui/window_pictures.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <stdexcept>
+#include <thread>
+
+#include <sys/stat.h>
+
+namespace fs = std::filesystem;
+
+std::size_t InstallationReport::count(Severity severity) const
+{
+    auto of = [severity](const std::vector<Finding>& findings) {
+        return static_cast<std::size_t>(std::count_if(findings.begin(), findings.end(),
+                                                      [severity](const Finding& f) { return f.severity == severity; }));
+    };
+    std::size_t total = of(findings);
+    for (const AmbienceReport& ambience : ambiences)
+        total += of(ambience.findings);
+    return total;
+}
+
+std::size_t InstallationReport::soundCount() const
+{
+    std::size_t total = 0;
+    for (const AmbienceReport& ambience : ambiences)
+        total += ambience.soundCount;
+    return total;
+}
+
+namespace {
+
+constexpr const char* columnNames[] = {"file", "followsIntensity", "mixGroup", "oneShot", "looping"};
+constexpr std::size_t soundColumns = 5;
+
+std::string inQuotes(std::string_view text)
+{
+    return "\"" + std::string(text) + "\"";
+}
+
+std::string decimal(double value, int digits)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*f", digits, value);
+    return text;
+}
+
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+// "begins", "ends" or "begins and ends" with a blank; empty when neither.
+std::string blankEnds(std::string_view name)
+{
+    if (name.empty())
+        return {};
+    const bool front = isBlank(name.front());
+    const bool back = isBlank(name.back());
+    if (front && back)
+        return "begins and ends";
+    return front ? "begins" : back ? "ends" : "";
+}
+
+// What the file system says about a path before anything opens it: a pipe or
+// device is never opened, since reading it could wait forever.
+enum class PathState { File, Missing, Folder, NotRegular, Unreadable };
+
+PathState pathState(const fs::path& path, int& error)
+{
+    struct stat info;
+    if (stat(path.c_str(), &info) != 0) {
+        error = errno;
+        return (errno == ENOENT || errno == ENOTDIR) ? PathState::Missing : PathState::Unreadable;
+    }
+    if (S_ISDIR(info.st_mode))
+        return PathState::Folder;
+    return S_ISREG(info.st_mode) ? PathState::File : PathState::NotRegular;
+}
+
+// A file's bytes as the player reads its text files and pictures, or why not.
+std::optional<std::string> readBytes(const fs::path& path, std::string& problem)
+{
+    int error = 0;
+    switch (pathState(path, error)) {
+    case PathState::Missing:
+        problem = "is missing";
+        return std::nullopt;
+    case PathState::Folder:
+        problem = "is a folder";
+        return std::nullopt;
+    case PathState::NotRegular:
+        problem = "is not a regular file (the player may wait on it forever)";
+        return std::nullopt;
+    case PathState::Unreadable:
+        problem = std::string("cannot be read (") + std::strerror(error) + ")";
+        return std::nullopt;
+    case PathState::File:
+        break;
+    }
+    FileReadResult read = readFileBytes(path.string());
+    if (!read.bytes)
+        problem = std::string("cannot be read (") + std::strerror(read.error) + ")";
+    return std::move(read.bytes);
+}
+
+// The files to read, each once however many lines name it.
+struct SoundJob {
+    std::string name; // as written, relative to the installation folder
+    bool looped = false; // by some line: its seam matters
+    SoundAnalysis result;
+};
+
+struct PictureJob {
+    std::string name;
+    std::string problem; // empty when the picture reads as JPEG
+};
+
+class Jobs {
+public:
+    std::size_t sound(const std::string& name) { return add(soundIndex, sounds, name); }
+    std::size_t picture(const std::string& name) { return add(pictureIndex, pictures, name); }
+
+    std::vector<SoundJob> sounds;
+    std::vector<PictureJob> pictures;
+
+private:
+    template <typename Job>
+    static std::size_t add(std::map<std::string, std::size_t>& index, std::vector<Job>& jobs, const std::string& name)
+    {
+        auto [at, fresh] = index.emplace(name, jobs.size());
+        if (fresh) {
+            jobs.emplace_back();
+            jobs.back().name = name;
+        }
+        return at->second;
+    }
+    std::map<std::string, std::size_t> soundIndex;
+    std::map<std::string, std::size_t> pictureIndex;
+};
+
+// A sound line waiting for its file to be read.
+struct SoundLine {
+    std::size_t line;
+    SoundEntry entry;
+    std::size_t job;
+};
+
+struct PictureLine {
+    std::size_t line;
+    std::size_t job;
+};
+
+// One ambience between reading its lines and reading its files.
+struct AmbienceWork {
+    AmbienceReport report;
+    std::vector<Finding> descriptionFindings;
+    std::vector<std::size_t> soundLineNumbers; // of every sound entry, the empty ones too
+    std::vector<SoundLine> sounds;
+    std::vector<PictureLine> pictures;
+};
+
+class Checker {
+public:
+    Checker(const fs::path& folder, const CheckSettings& settings) : folder(folder), settings(settings) {}
+
+    InstallationReport run();
+
+private:
+    void readCatalogue();
+    void readAmbience(AmbienceWork& work, const std::vector<std::string_view>& fields);
+    void readDescription(AmbienceWork& work, std::string_view text);
+    void readSoundLine(AmbienceWork& work, std::size_t line, std::string_view text, const SoundEntry& entry);
+    void readFiles();
+    void soundFindings(AmbienceWork& work);
+    void pictureFindings(AmbienceWork& work);
+    void groupFindings(AmbienceWork& work);
+    void voiceFindings(AmbienceWork& work, std::size_t voices);
+
+    fs::path resolve(const std::string& name) const { return folder / name; }
+
+    void add(std::vector<Finding>& to, std::string path, std::size_t line, Severity severity, std::string message)
+    {
+        to.push_back({std::move(path), line, severity, std::move(message)});
+    }
+
+    fs::path folder;
+    const CheckSettings& settings;
+    InstallationReport report;
+    std::vector<AmbienceWork> ambiences;
+    Jobs jobs;
+    std::vector<std::size_t> windowPictures;
+};
+
+// Who shows each of the window's own pictures, for the messages.
+struct WindowPicture {
+    const char* path;
+    const char* shownBy;
+};
+constexpr WindowPicture windowPictureList[] = {
+    {backgroundPicturePath, "the window shows no background"},
+    {stopButtonPicturePath, "the Stop button shows no face"},
+    {playButtonPicturePath, "the Play button shows no face"},
+    {startPicturePath, "the window starts with no picture"},
+};
+
+InstallationReport Checker::run()
+{
+    for (const WindowPicture& picture : windowPictureList)
+        windowPictures.push_back(jobs.picture(picture.path));
+    readCatalogue();
+
+    AudioDevice device;
+    device.open();
+    if (!device.isOpen())
+        throw std::runtime_error("no audio device can be opened (with no sound card, set ALSOFT_DRIVERS=null)");
+    std::size_t wanted = 0;
+    for (const AmbienceWork& work : ambiences)
+        wanted = std::max(wanted, work.report.soundCount);
+    // Counted the way the player gets its voices, and given back at once.
+    std::vector<ALuint> buffers;
+    std::vector<ALuint> sources;
+    generateVoices(wanted, buffers, sources);
+    const auto voices = static_cast<std::size_t>(std::count_if(sources.begin(), sources.end(), [](ALuint s) { return s != 0; }));
+    deleteVoices(buffers, sources);
+
+    readFiles();
+    device.close();
+
+    for (std::size_t i = 0; i < windowPictures.size(); ++i) {
+        const PictureJob& job = jobs.pictures[windowPictures[i]];
+        if (!job.problem.empty())
+            add(report.findings, fs::path(job.name).lexically_normal().string(), 0, Severity::Error,
+                job.problem + ": " + windowPictureList[i].shownBy);
+    }
+    for (AmbienceWork& work : ambiences) {
+        pictureFindings(work);
+        soundFindings(work);
+        groupFindings(work);
+        voiceFindings(work, voices);
+        // In line order; on one line, in the order found.
+        std::stable_sort(work.descriptionFindings.begin(), work.descriptionFindings.end(),
+                         [](const Finding& a, const Finding& b) { return a.line < b.line; });
+        for (Finding& finding : work.descriptionFindings)
+            work.report.findings.push_back(std::move(finding));
+        report.ambiences.push_back(std::move(work.report));
+    }
+    return std::move(report);
+}
+
+void Checker::readCatalogue()
+{
+    std::string problem;
+    const std::optional<std::string> text = readBytes(resolve(catalogueListPath), problem);
+    if (!text) {
+        add(report.findings, catalogueListPath, 0, Severity::Error, problem + ": the player has no ambience to offer");
+        return;
+    }
+    const CatalogueLists lists = parseCatalogue(*text);
+    const std::vector<std::string_view> lines = splitLines(*text);
+    std::map<std::string, std::size_t> firstLineOfName;
+    std::size_t record = 0;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const std::vector<std::string_view> fields = splitFields(lines[i]);
+        if (fields.empty())
+            continue; // the catalogue skips empty lines too
+        AmbienceWork work;
+        work.report.name = lists.names.at(record);
+        work.report.descriptionPath = std::string(ambienceFolder) + lists.files.at(record);
+        work.report.catalogueLine = i + 1;
+        ++record;
+        auto [first, fresh] = firstLineOfName.emplace(work.report.name, i + 1);
+        if (!fresh)
+            add(work.report.findings, catalogueListPath, i + 1, Severity::Warning,
+                "display name " + inQuotes(work.report.name) + " is also on line " + std::to_string(first->second) +
+                    ": the chooser shows two items alike");
+        readAmbience(work, fields);
+        ambiences.push_back(std::move(work));
+    }
+    if (record == 0)
+        add(report.findings, catalogueListPath, 0, Severity::Warning, "names no ambience: the chooser is empty");
+}
+
+void Checker::readAmbience(AmbienceWork& work, const std::vector<std::string_view>& fields)
+{
+    AmbienceReport& ambience = work.report;
+    const std::size_t line = ambience.catalogueLine;
+    const std::string replays = ": choosing " + inQuotes(ambience.name) + " plays the previous ambience again";
+    if (fields.size() < 2) {
+        add(ambience.findings, catalogueListPath, line, Severity::Error,
+            "no description file after the display name" + replays);
+        return;
+    }
+    if (fields.size() > 2)
+        add(ambience.findings, catalogueListPath, line, Severity::Warning,
+            std::to_string(fields.size() - 2) + " column(s) after the description file: the player ignores them");
+    const std::string blanks = blankEnds(fields[1]);
+    if (!blanks.empty())
+        add(ambience.findings, catalogueListPath, line, Severity::Warning,
+            "description file name " + inQuotes(fields[1]) + " " + blanks + " with a blank: the player looks for " +
+                inQuotes(ambience.descriptionPath));
+
+    std::string problem;
+    const std::optional<std::string> text = readBytes(resolve(ambience.descriptionPath), problem);
+    if (!text) {
+        add(ambience.findings, catalogueListPath, line, Severity::Error,
+            "description file " + ambience.descriptionPath + " " + problem + replays);
+        return;
+    }
+    readDescription(work, *text);
+}
+
+void Checker::readDescription(AmbienceWork& work, std::string_view text)
+{
+    const AmbienceDescription description = parseDescription(text);
+    const std::vector<std::string_view> lines = splitLines(text);
+    std::size_t entry = 0;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const std::size_t line = i + 1;
+        switch (classifyLine(lines[i])) {
+        case LineKind::Comment:
+            break;
+        case LineKind::Picture: {
+            const std::string path(lines[i].substr(pictureKeyword.size()));
+            if (path.empty()) {
+                add(work.descriptionFindings, work.report.descriptionPath, line, Severity::Error,
+                    "the picture line names no picture: the ambience shows none");
+                break;
+            }
+            const std::string blanks = blankEnds(path);
+            if (!blanks.empty())
+                add(work.descriptionFindings, work.report.descriptionPath, line, Severity::Warning,
+                    "picture name " + inQuotes(path) + " " + blanks + " with a blank, which the player keeps in the name");
+            work.pictures.push_back({line, jobs.picture(path)});
+            break;
+        }
+        case LineKind::Sound:
+            work.soundLineNumbers.push_back(line);
+            readSoundLine(work, line, lines[i], description.entries.at(entry++));
+            break;
+        }
+    }
+    work.report.soundCount = description.entries.size();
+}
+
+void Checker::readSoundLine(AmbienceWork& work, std::size_t line, std::string_view text, const SoundEntry& entry)
+{
+    const std::string& path = work.report.descriptionPath;
+    auto warn = [&](std::string message) { add(work.descriptionFindings, path, line, Severity::Warning, std::move(message)); };
+    const std::vector<std::string_view> fields = splitFields(text);
+    if (fields.empty()) {
+        warn("an empty line is a sound line to the player: it takes a voice that stays silent");
+        return;
+    }
+
+    const std::size_t given = std::min(fields.size(), soundColumns);
+    for (std::size_t column = 2; column <= given; ++column) {
+        const std::string_view field = fields[column - 1];
+        const std::string name = columnNames[column - 1];
+        if (column == 3) {
+            if (field != "0" && field != "1" && field != "2") {
+                const bool number = !field.empty() && std::all_of(field.begin(), field.end(), [](char c) {
+                    return (c >= '0' && c <= '9') || c == '-' || c == '+';
+                });
+                warn("mixGroup " + inQuotes(field) + (number ? " is outside 0..2" : " is not a number") +
+                     ": the player weighs it as group 2");
+            }
+        } else if (!equalsIgnoringCase(field, "true") && !equalsIgnoringCase(field, "false")) {
+            warn(name + " " + inQuotes(field) + " is neither true nor false: the player reads it as false");
+        }
+    }
+    if (fields.size() < soundColumns) {
+        std::string readAs;
+        for (std::size_t column = fields.size() + 1; column <= soundColumns; ++column) {
+            readAs += readAs.empty() ? "" : ", ";
+            readAs += std::string(columnNames[column - 1]) + (column == 3 ? " as 2" : " as false");
+        }
+        warn("the line has " + std::to_string(fields.size()) +
+             " of the 5 columns file:followsIntensity:mixGroup:oneShot:looping: the player reads " + readAs);
+    } else if (fields.size() > soundColumns) {
+        warn(std::to_string(fields.size() - soundColumns) + " column(s) after looping: the player ignores them");
+    }
+
+    const std::string blanks = blankEnds(entry.fileName);
+    if (!blanks.empty())
+        warn("sound file name " + inQuotes(entry.fileName) + " " + blanks + " with a blank, which the player keeps in the name");
+    if (entry.oneShot && entry.looping)
+        warn("a one-shot that loops: once the player starts it, it never ends");
+
+    if (entry.fileName.empty()) {
+        add(work.descriptionFindings, path, line, Severity::Error, "the line names no sound file: its voice stays silent");
+        return;
+    }
+    const std::size_t job = jobs.sound(entry.fileName);
+    jobs.sounds[job].looped = jobs.sounds[job].looped || entry.looping;
+    work.sounds.push_back({line, entry, job});
+}
+
+void Checker::readFiles()
+{
+    // Largest sounds first keeps the threads evenly busy to the end.
+    std::vector<std::pair<std::uintmax_t, std::size_t>> order;
+    for (std::size_t i = 0; i < jobs.sounds.size(); ++i) {
+        std::error_code ignored;
+        const std::uintmax_t size = fs::file_size(resolve(jobs.sounds[i].name), ignored);
+        order.emplace_back(size == static_cast<std::uintmax_t>(-1) ? 0 : size, i);
+    }
+    std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+
+    const std::size_t total = jobs.sounds.size() + jobs.pictures.size();
+    std::atomic<std::size_t> next{0};
+    std::size_t done = 0;
+    std::mutex progressMutex;
+    auto finished = [&] {
+        if (!settings.progress)
+            return;
+        std::lock_guard<std::mutex> lock(progressMutex);
+        settings.progress(++done, total);
+    };
+    auto work = [&] {
+        for (std::size_t k; (k = next++) < total;) {
+            if (k < order.size()) {
+                SoundJob& job = jobs.sounds[order[k].second];
+                job.result = analyseSound(resolve(job.name).string(), job.name, job.looped);
+            } else {
+                PictureJob& job = jobs.pictures[k - order.size()];
+                std::string problem;
+                const std::optional<std::string> bytes = readBytes(resolve(job.name), problem);
+                if (!bytes)
+                    job.problem = problem;
+                else if (std::string why = jpegProblem(*bytes); !why.empty())
+                    job.problem = "is not a JPEG picture (libjpeg: " + why + ")";
+            }
+            finished();
+        }
+    };
+    unsigned threads = settings.threads ? settings.threads : std::max(1u, std::thread::hardware_concurrency());
+    threads = static_cast<unsigned>(std::min<std::size_t>(threads, std::max<std::size_t>(total, 1)));
+    std::vector<std::thread> helpers;
+    for (unsigned i = 1; i < threads; ++i)
+        helpers.emplace_back(work);
+    work();
+    for (std::thread& helper : helpers)
+        helper.join();
+}
+
+void Checker::pictureFindings(AmbienceWork& work)
+{
+    for (const PictureLine& picture : work.pictures) {
+        const PictureJob& job = jobs.pictures[picture.job];
+        if (!job.problem.empty())
+            add(work.descriptionFindings, work.report.descriptionPath, picture.line, Severity::Error,
+                "picture " + job.name + " " + job.problem + ": the ambience shows no picture");
+    }
+}
+
+void Checker::soundFindings(AmbienceWork& work)
+{
+    using Outcome = SoundAnalysis::Outcome;
+    for (const SoundLine& sound : work.sounds) {
+        const SoundAnalysis& a = jobs.sounds[sound.job].result;
+        const std::string& name = sound.entry.fileName;
+        auto report = [&](Severity severity, std::string message) {
+            add(work.descriptionFindings, work.report.descriptionPath, sound.line, severity, std::move(message));
+        };
+        const std::string silent = ": its voice stays silent";
+        switch (a.outcome) {
+        case Outcome::UnknownType:
+            report(Severity::Error, "sound " + inQuotes(name) + " is of unknown type " + inQuotes(a.detail) +
+                                        " (the player reads names ending in ogg or wav)" + silent);
+            continue;
+        case Outcome::Missing:
+            report(Severity::Error, "sound " + name + " is missing" + silent);
+            continue;
+        case Outcome::Folder:
+            report(Severity::Error, "sound " + name + " is a folder" + silent);
+            continue;
+        case Outcome::NotRegular:
+            report(Severity::Error, "sound " + name + " is not a regular file: the player may wait on it forever");
+            continue;
+        case Outcome::Unreadable:
+            report(Severity::Error, "sound " + name + " cannot be read (" + a.detail + ")" + silent);
+            continue;
+        case Outcome::Empty:
+            report(Severity::Error, "sound " + name + " is empty" + silent);
+            continue;
+        case Outcome::NotOggVorbis:
+            report(Severity::Error, "sound " + name + " is not Ogg Vorbis (the decoder cannot open it)" + silent);
+            continue;
+        case Outcome::AlutRefuses:
+            report(Severity::Error, "ALUT cannot load sound " + name + " (" + a.detail + ")" + silent);
+            continue;
+        case Outcome::OpenAlRefuses:
+            report(Severity::Error, "OpenAL takes no buffer of sound " + name + " (" + a.detail + ")" + silent);
+            continue;
+        case Outcome::Decoded:
+            break;
+        }
+
+        if (!a.links.empty() && a.links.front().channels > 2)
+            report(Severity::Error, "sound " + name + " has " + std::to_string(a.links.front().channels) +
+                                        " channels: the player mixes them down to stereo");
+        const auto other = std::find_if(a.links.begin(), a.links.end(),
+                                        [&](const OggLink& link) { return link != a.links.front(); });
+        if (other != a.links.end()) {
+            auto format = [](const OggLink& link) {
+                return std::to_string(link.rate) + " Hz " + std::to_string(link.channels) + "-channel";
+            };
+            report(Severity::Error, "sound " + name + " chains streams of different formats (" +
+                                        format(a.links.front()) + ", then " + format(*other) +
+                                        "): the player converts the later ones to the first one's");
+        }
+        // Ten milliseconds spare for a conversion's rounding; a lost page
+        // costs far more.
+        const bool endsEarly = a.claimedSeconds > 0.0 && a.seconds < a.claimedSeconds - 0.01;
+        if (!a.endsStream) {
+            report(Severity::Error, "sound " + name + " is cut off (its stream has no last page): the player plays "
+                                    "only the first " + decimal(a.seconds, 2) + " s");
+        } else if (endsEarly) {
+            report(Severity::Error, "sound " + name + " decodes to " + decimal(a.seconds, 2) + " s of the " +
+                                        decimal(a.claimedSeconds, 2) +
+                                        " s its pages claim (a damaged page): the player plays only what decodes");
+        } else if (a.decodedBytes == 0) {
+            report(Severity::Error, "sound " + name + " holds no audio" + silent);
+        } else if (a.decodedBytes > static_cast<std::uint64_t>(INT_MAX)) {
+            report(Severity::Error, "sound " + name + " decodes to " + decimal(a.decodedBytes / 1073741824.0, 1) +
+                                        " GiB, more than one OpenAL buffer takes" + silent);
+        }
+
+        if (sound.entry.looping && a.seamStep > a.usualStep)
+            report(Severity::Warning, "looping sound " + name + " steps " + std::to_string(a.seamStep) +
+                                          " from its last sample back to its first, where 99.9% of its own steps "
+                                          "are at most " +
+                                          std::to_string(a.usualStep) + ": a click every cycle");
+        if (a.fullScaleSamples > 0)
+            report(Severity::Warning, "sound " + name + " has " + std::to_string(a.fullScaleSamples) +
+                                          " sample(s) at full scale, the first at " +
+                                          decimal(a.firstFullScaleSeconds, 2) + " s: it clips");
+    }
+    for (const SoundLine& sound : work.sounds) {
+        const SoundAnalysis& a = jobs.sounds[sound.job].result;
+        if (a.outcome == SoundAnalysis::Outcome::Decoded) {
+            work.report.decodedBytes += a.decodedBytes;
+            work.report.decodeSeconds += a.decodeSeconds;
+        }
+    }
+}
+
+void Checker::groupFindings(AmbienceWork& work)
+{
+    // As the player weighs them: a group it reads as 2 counts as 2.
+    const SoundLine* firstOf[3] = {nullptr, nullptr, nullptr};
+    for (const SoundLine& sound : work.sounds) {
+        const int group = sound.entry.mixGroup;
+        if (group >= 0 && group <= 2 && !firstOf[group])
+            firstOf[group] = &sound;
+    }
+    for (int group = 1; group <= 2; ++group) {
+        const int other = 3 - group;
+        if (!firstOf[group] || firstOf[other])
+            continue;
+        const std::string when = group == 1 ? "above the middle of Activity" : "below the middle of Activity";
+        add(work.descriptionFindings, work.report.descriptionPath, firstOf[group]->line, Severity::Warning,
+            "mix group " + std::to_string(group) + " sound(s) but none of group " + std::to_string(other) +
+                ": " + when + " they are silent and nothing takes their place");
+    }
+}
+
+void Checker::voiceFindings(AmbienceWork& work, std::size_t voices)
+{
+    const std::size_t count = work.report.soundCount;
+    if (count <= voices)
+        return;
+    add(work.descriptionFindings, work.report.descriptionPath, work.soundLineNumbers.at(voices), Severity::Error,
+        "sound line " + std::to_string(voices + 1) + " of " + std::to_string(count) + ", and the device gives " +
+            std::to_string(voices) + " voices: this one and the " + std::to_string(count - voices - 1) +
+            " after it stay silent");
+}
+
+} // namespace
+
+InstallationReport checkInstallation(const fs::path& folder, const CheckSettings& settings)
+{
+    return Checker(folder, settings).run();
+}
