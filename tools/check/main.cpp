@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <filesystem>
@@ -86,6 +87,9 @@ int main(int argc, char** argv)
     if (!std::filesystem::is_directory(folder, error))
         return badUsage("'" + folder + "' is not a folder");
 
+    // The device only tells how many voices the player gets; nothing is
+    // played, so no sound card is needed unless the person names a backend.
+    setenv("ALSOFT_DRIVERS", "null", 0);
     CheckSettings settings;
     if (isatty(STDERR_FILENO))
         settings.progress = showProgress;
