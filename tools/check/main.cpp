@@ -35,8 +35,8 @@ const char* const usage =
     "  --help   print this help and exit\n"
     "\n"
     "Exit status: 0 no error, 1 errors (or the check could not run), 2 bad usage.\n"
-    "The default audio device is opened to count its voices; without a sound\n"
-    "card, run with ALSOFT_DRIVERS=null.\n";
+    "Voices are counted on OpenAL Soft's null backend (no sound card needed)\n"
+    "unless ALSOFT_DRIVERS names another.\n";
 
 int badUsage(const std::string& message)
 {
