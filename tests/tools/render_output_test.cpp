@@ -66,6 +66,24 @@ TEST(RenderOutputFile, WrittenUnderAHiddenNameAndPutInPlaceWhole)
     EXPECT_EQ(status.st_mode & 0777, 0666 & ~mask);
 }
 
+TEST(RenderOutputFile, WavTooLongForRiffIsWrittenAsRf64)
+{
+    TempDir folder;
+    const fs::path destination = folder.path() / "week.wav";
+    std::string error;
+    // Opened for seven days of sound at 48 kHz; only a few frames written.
+    std::optional<OutputFile> file =
+        OutputFile::create(destination.string(), OutputFormat::Wav, 48000, 7LL * 86400 * 48000, error);
+    ASSERT_TRUE(file) << error;
+    const std::vector<float> samples = ramp(480);
+    ASSERT_TRUE(file->write(samples.data(), 480, error)) << error;
+    ASSERT_TRUE(file->commit(false, error)) << error;
+    EXPECT_EQ(fileBytes(destination).substr(0, 4), "RF64");
+    const render_fixture::Heard heard = render_fixture::readHeard(destination);
+    EXPECT_EQ(heard.format, SF_FORMAT_RF64 | SF_FORMAT_PCM_16);
+    EXPECT_EQ(heard.frames(), 480);
+}
+
 TEST(RenderOutputFile, NothingLeftWhenDiscardedOrFailing)
 {
     TempDir folder;
