@@ -2,6 +2,7 @@
 
 #include <AL/al.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <set>
