@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <string_view>
+#include <utility>
 
 namespace {
 
@@ -82,14 +83,13 @@ ParsedArguments parseArguments(const std::vector<std::string>& arguments)
         }
 
         bool* flag = nullptr;
-        if (name == "--auto-intensity")
-            flag = &options.autoIntensity;
-        else if (name == "--auto-activity")
-            flag = &options.autoActivity;
-        else if (name == "--force")
-            flag = &options.force;
-        else if (name == "--quiet")
-            flag = &options.quiet;
+        const std::pair<const char*, bool*> flags[] = {{"--auto-intensity", &options.autoIntensity},
+                                                       {"--auto-activity", &options.autoActivity},
+                                                       {"--force", &options.force},
+                                                       {"--quiet", &options.quiet}};
+        for (const auto& [flagName, field] : flags)
+            if (name == flagName)
+                flag = field;
         if (flag) {
             if (attached)
                 return fail(name + " takes no value");
@@ -98,12 +98,12 @@ ParsedArguments parseArguments(const std::vector<std::string>& arguments)
         }
 
         std::optional<int>* position = nullptr;
-        if (name == "--master")
-            position = &options.master;
-        else if (name == "--intensity")
-            position = &options.intensity;
-        else if (name == "--activity")
-            position = &options.activity;
+        const std::pair<const char*, std::optional<int>*> positions[] = {{"--master", &options.master},
+                                                                         {"--intensity", &options.intensity},
+                                                                         {"--activity", &options.activity}};
+        for (const auto& [positionName, field] : positions)
+            if (name == positionName)
+                position = field;
         const bool known = position || name == "--seconds" || name == "--seed" || name == "--rate";
         if (!known)
             return fail("unknown option " + quoted(name) + " (see --help)");
