@@ -1,0 +1,272 @@
+#include "render_session.h"
+
+#include <AL/al.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <set>
+
+#include "audio/engine.h"
+#include "audio/sound_decoder.h"
+#include "catalogue/ambience.h"
+#include "catalogue/file_bytes.h"
+#include "output_file.h"
+#include "progress.h"
+
+namespace {
+
+void say(std::FILE* out, const std::string& text)
+{
+    std::fprintf(out, "quenvale-render: %s\n", text.c_str());
+    std::fflush(out);
+}
+
+std::string quoted(const std::string& text) { return "'" + text + "'"; }
+
+// The engine's reports: load progress goes to the progress bar; the status
+// texts are the window's and have no place here.
+class LoadReport : public EngineListener {
+public:
+    explicit LoadReport(ProgressBar& bar) : bar(bar) {}
+    void showStatus(const char*) override {}
+    void showProgress(std::size_t loaded, std::size_t total) override { bar.loading(loaded, total); }
+
+private:
+    ProgressBar& bar;
+};
+
+// Why a sound left its voice silent, for the one line that reports it.
+std::string whyNotLoaded(const std::string& path, const std::string& type)
+{
+    if (std::FILE* file = std::fopen(path.c_str(), "rb"))
+        std::fclose(file);
+    else
+        return std::strerror(errno);
+    if (type == "ogg")
+        return "not a playable Ogg Vorbis file";
+    if (type == "wav")
+        return "not a playable WAV file";
+    return "neither Ogg Vorbis nor WAV by its name";
+}
+
+// Reports, once per file, every sound whose voice holds no sound; the render
+// goes on with those voices silent, as the player plays them.
+void reportSilentVoices(const Engine& engine, const std::vector<std::string>& writtenNames,
+                        std::FILE* out)
+{
+    std::set<std::string> reported;
+    for (std::size_t i = 0; i < engine.soundEntries.size(); ++i) {
+        ALint bytes = 0;
+        const ALuint buffer = i < engine.buffers.size() ? engine.buffers[i] : 0;
+        if (buffer != 0)
+            alGetBufferi(buffer, AL_SIZE, &bytes);
+        const bool voiceMissing = i >= engine.sources.size() || engine.sources[i] == 0;
+        if (bytes > 0 && !voiceMissing)
+            continue;
+        const std::string& name = writtenNames[i];
+        if (!reported.insert(name).second)
+            continue;
+        const std::string reason = voiceMissing ? "no voice left to play it"
+                                                : whyNotLoaded(engine.soundEntries[i].fileName, soundType(name));
+        say(out, "cannot load sound " + quoted(name) + " (" + reason + "); it stays silent");
+    }
+}
+
+std::string formatName(OutputFormat format, std::int64_t frames)
+{
+    switch (format) {
+    case OutputFormat::Wav:
+        return needsRf64(frames) ? "RF64 WAV" : "WAV";
+    case OutputFormat::Flac:
+        return "FLAC";
+    case OutputFormat::OggVorbis:
+        return "Ogg Vorbis";
+    }
+    return "";
+}
+
+} // namespace
+
+std::optional<std::size_t> findAmbience(const CatalogueLists& catalogue, const std::string& ambience)
+{
+    for (std::size_t i = 0; i < catalogue.names.size(); ++i)
+        if (catalogue.names[i] == ambience)
+            return i;
+    if (ambience.empty() || ambience.size() > 9 ||
+        ambience.find_first_not_of("0123456789") != std::string::npos)
+        return std::nullopt;
+    const std::size_t index = std::stoul(ambience);
+    if (index < catalogue.names.size())
+        return index;
+    return std::nullopt;
+}
+
+std::string installationPath(const std::filesystem::path& folder, const std::string& relative)
+{
+    if (folder.empty() || relative.empty() || relative.front() == '/')
+        return relative;
+    return (folder / relative).string();
+}
+
+std::uint32_t clockSeed()
+{
+    const auto ticks = static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
+    return static_cast<std::uint32_t>(ticks ^ (ticks >> 32));
+}
+
+int renderSession(const RenderOptions& options, const RenderEnvironment& environment)
+{
+    std::FILE* out = environment.messages;
+    auto interrupted = [&] { return environment.interruption ? *environment.interruption : 0; };
+
+    const std::optional<OutputFormat> format = outputFormatFor(options.output);
+    if (!format) {
+        say(out, "cannot tell the format of " + quoted(options.output) +
+                     " from its extension (.wav, .flac or .ogg)");
+        return renderBadUsage;
+    }
+    std::string error;
+    if (!destinationUsable(options.output, options.force, error)) {
+        say(out, error);
+        return renderBadUsage;
+    }
+
+    const std::string cataloguePath = installationPath(environment.installFolder, catalogueListPath);
+    const FileReadResult catalogueBytes = readFileBytes(cataloguePath);
+    if (!catalogueBytes.bytes) {
+        say(out, "no catalogue: cannot read " + quoted(cataloguePath) + " (" +
+                     std::strerror(catalogueBytes.error) + "); run it in an installation folder");
+        return renderBadUsage;
+    }
+    const CatalogueLists catalogue = parseCatalogue(*catalogueBytes.bytes);
+    const std::optional<std::size_t> chosen = findAmbience(catalogue, options.ambience);
+    if (!chosen) {
+        say(out, "no ambience " + quoted(options.ambience) + " in " + cataloguePath + " (" +
+                     std::to_string(catalogue.names.size()) +
+                     " ambiences: give a display name exactly, or an index from 0)");
+        return renderBadUsage;
+    }
+    const std::string& ambienceName = catalogue.names[*chosen];
+
+    const std::string descriptionPath =
+        installationPath(environment.installFolder, std::string(ambienceFolder) + catalogue.files[*chosen]);
+    const FileReadResult descriptionBytes = readFileBytes(descriptionPath);
+    if (!descriptionBytes.bytes) {
+        say(out, "cannot read the description of " + quoted(ambienceName) + ", " + quoted(descriptionPath) +
+                     " (" + std::strerror(descriptionBytes.error) + ")");
+        return renderFailed;
+    }
+    AmbienceDescription description = parseDescription(*descriptionBytes.bytes);
+    std::vector<std::string> writtenNames;
+    for (SoundEntry& entry : description.entries) {
+        writtenNames.push_back(entry.fileName);
+        entry.fileName = installationPath(environment.installFolder, entry.fileName);
+    }
+
+    const std::int64_t totalFrames = renderFrames(options);
+    std::optional<OutputFile> file =
+        OutputFile::create(options.output, *format, options.rate, totalFrames, error);
+    if (!file) {
+        say(out, error);
+        return renderBadUsage;
+    }
+
+    const std::uint32_t seed = options.seed.value_or(clockSeed());
+    // A seed from the clock is the only way to hear this render again.
+    if (!options.quiet || !options.seed)
+        say(out, "seed " + std::to_string(seed));
+
+    ProgressBar progress(out, environment.showProgress && !options.quiet);
+    LoadReport loadReport(progress);
+    Engine engine(&loadReport);
+    // The window seeds its random source when it is built, before any load.
+    engine.random.seed(seed);
+    if (!engine.audioDevice.openLoopback(options.rate)) {
+        say(out, "OpenAL Soft's loopback device cannot mix at " + std::to_string(options.rate) + " Hz");
+        return renderFailed;
+    }
+
+    engine.setAmbience(std::move(description));
+    engine.loadAmbience();
+    progress.clear();
+    reportSilentVoices(engine, writtenNames, out);
+
+    // The sliders and boxes as a person would set them once the load is done.
+    int intensityPosition = 100;
+    int activityPosition = 50;
+    if (options.master)
+        engine.setMasterVolume(*options.master);
+    if (options.intensity) {
+        intensityPosition = *options.intensity;
+        engine.changeIntensity(intensityPosition, activityPosition);
+    }
+    if (options.activity) {
+        activityPosition = *options.activity;
+        engine.changeActivity(intensityPosition, activityPosition);
+    }
+    if (options.autoIntensity)
+        engine.setIntensityAuto(true);
+    if (options.autoActivity)
+        engine.setActivityAuto(true);
+
+    // The window's timer first fires 100 ms after it starts: each block of
+    // 100 ms is mixed, then the tick that follows it runs.
+    const int blockFrames = framesPerTick(options.rate);
+    std::vector<float> block(2 * static_cast<std::size_t>(blockFrames));
+    progress.start();
+    for (std::int64_t done = 0; done < totalFrames;) {
+        if (const int signal = interrupted()) {
+            progress.clear();
+            say(out, "interrupted; " + quoted(options.output) + " not written");
+            return 128 + signal;
+        }
+        const int frames = static_cast<int>(std::min<std::int64_t>(blockFrames, totalFrames - done));
+        engine.audioDevice.renderLoopback(block.data(), frames);
+        if (!file->write(block.data(), frames, error)) {
+            progress.clear();
+            say(out, error);
+            return renderFailed;
+        }
+        done += frames;
+        engine.tick();
+        progress.update(done, totalFrames, options.rate);
+    }
+    progress.finish(totalFrames, totalFrames, options.rate);
+    const double renderSeconds = progress.elapsedSeconds();
+
+    if (const int signal = interrupted()) {
+        say(out, "interrupted; " + quoted(options.output) + " not written");
+        return 128 + signal;
+    }
+    if (!file->commit(options.force, error)) {
+        say(out, error);
+        return renderFailed;
+    }
+    if (!options.quiet) {
+        char speed[64];
+        std::snprintf(speed, sizeof speed, "%.1f s (%.0fx real time)", renderSeconds,
+                      renderSeconds > 0.0 ? options.seconds / renderSeconds : 0.0);
+        char length[32];
+        std::snprintf(length, sizeof length, "%g s", options.seconds);
+        say(out, "wrote " + quoted(options.output) + ": " + length + " of " + quoted(ambienceName) + " as " +
+                     formatName(*format, totalFrames) + " at " + std::to_string(options.rate) + " Hz, seed " +
+                     std::to_string(seed) + ", in " + speed);
+    }
+    return renderWritten;
+}
+
+int runRenderCommand(const std::vector<std::string>& arguments, const RenderEnvironment& environment,
+                     std::FILE* helpOut)
+{
+    const ParsedArguments parsed = parseArguments(arguments);
+    if (!parsed.options) {
+        say(environment.messages, parsed.error);
+        return renderBadUsage;
+    }
+    if (parsed.options->help) {
+        std::fputs(renderHelpText(), helpOut);
+        return renderWritten;
+    }
+    return renderSession(*parsed.options, environment);
+}
