@@ -1,5 +1,5 @@
 // The application object: records where the program is installed, registers
-// the picture decoders and opens the one main window.
+// the picture decoders and opens the one main window with its media controls.
 #pragma once
 
 #include <wx/app.h>

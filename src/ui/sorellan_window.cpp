@@ -15,6 +15,7 @@
 #include <wx/textctrl.h>
 
 #include "ui/compact_theme.h"
+#include "ui/mpris_window.h"
 #include "ui/pictures.h"
 
 wxIMPLEMENT_ABSTRACT_CLASS(SorellanWindow, wxFrame);
@@ -86,6 +87,7 @@ SorellanWindow::SorellanWindow(wxWindow* parent, wxWindowID id, const wxString& 
 
 SorellanWindow::~SorellanWindow()
 {
+    mediaControls.reset();  // off the bus before the controls it acts through go
     releaseVoices();
     tickTimer->Stop();
     tickTimer.reset();
