@@ -9,7 +9,7 @@ target_link_libraries(quenvale_mpris_client PUBLIC quenvale_e2e_support)
 # The window inside the test program, its media controls called by gdbus.
 add_executable(mpris_window_test ${CMAKE_CURRENT_LIST_DIR}/mpris_window_test.cpp)
 target_link_libraries(mpris_window_test PRIVATE quenvale_ui quenvale_mpris_client quenvale_test_support
-  quenvale_gui_test_main PkgConfig::OPENAL)
+  quenvale_gui_test_main PkgConfig::OPENAL PkgConfig::GIO)
 
 # The built player, started as its users start it.
 add_executable(mpris_player_test ${CMAKE_CURRENT_LIST_DIR}/mpris_player_test.cpp)

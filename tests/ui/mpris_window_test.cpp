@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <AL/al.h>
+#include <gio/gio.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -329,6 +330,44 @@ TEST_F(MediaControls, VolumeMovesTheMasterKnob)
     EXPECT_FALSE(bus.set(playerInterface, "Volume", "int32 1").ok);
     EXPECT_EQ(window->masterSlider->GetValue(), 70);
     EXPECT_FLOAT_EQ(listenerGain(), sliderValue(70));
+}
+
+// Two calls sent in one go, as a desktop's controls may: the Pause shows its
+// status text at once, before GTK has placed the knob that the Volume moved.
+// The knob must still end up painted where it is.
+TEST_F(MediaControls, TheKnobIsPaintedWhereTheVolumePutItWhateverFollows)
+{
+    openPlayer();
+    choose(0);
+    e2e::XSession x;
+    const wxRect slider = window->masterSlider->GetScreenRect();
+    // The row of pixels through the middle of the slider, as on screen.
+    const auto shown = [&] {
+        std::vector<std::string> row;
+        for (int column = slider.x; column < slider.GetRight(); ++column)
+            row.push_back(e2e::describe(x.pixel({column, slider.y + slider.height / 2})));
+        return row;
+    };
+    const std::vector<std::string> atFull = shown();
+    moveSlider(window->masterSlider, 30);
+    ASSERT_TRUE(waitFor([&] { return shown() != atFull; })) << "the knob never moved";
+    const std::vector<std::string> atThirty = shown();
+    moveSlider(window->masterSlider, 100);
+    ASSERT_TRUE(waitFor([&] { return shown() == atFull; }));
+
+    GError* failure = nullptr;
+    GDBusConnection* client = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &failure);
+    ASSERT_TRUE(client) << failure->message;
+    g_dbus_connection_call(client, mpris::busName.c_str(), mpris::objectPath.c_str(),
+                           "org.freedesktop.DBus.Properties", "Set",
+                           g_variant_new("(ssv)", playerInterface.c_str(), "Volume", g_variant_new_double(0.3)),
+                           nullptr, G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr, nullptr);
+    g_dbus_connection_call(client, mpris::busName.c_str(), mpris::objectPath.c_str(), playerInterface.c_str(),
+                           "Pause", nullptr, nullptr, G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(waitFor([&] { return status() == "Stopped"; }));
+    EXPECT_EQ(window->masterSlider->GetValue(), 30);
+    EXPECT_TRUE(waitFor([&] { return shown() == atThirty; })) << "the knob is painted where it was";
+    g_object_unref(client);
 }
 
 TEST_F(MediaControls, RateZeroPausesOtherRatesChangeNothing)
