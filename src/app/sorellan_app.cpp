@@ -136,6 +136,7 @@ bool SorellanApp::OnInit()
     auto* window = new SorellanWindow(nullptr, ID_MAIN_WINDOW, wxGetTranslation("Quenvale 1.01"),
                                       wxDefaultPosition, wxSize(402, 302), sorellanWindowStyle);
     window->Show(true);
+    window->startMediaControls();
     return true;
 }
 

@@ -1,6 +1,6 @@
 // The application object: records where the program is installed, sets up
 // the translations, registers the picture decoders and opens the one main
-// window.
+// window with its media controls.
 #pragma once
 
 #include <string>

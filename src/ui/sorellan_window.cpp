@@ -4,6 +4,8 @@
 
 #include <ctime>
 
+#include <gtk/gtk.h>
+
 #include <wx/bmpbuttn.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
@@ -15,6 +17,7 @@
 #include <wx/textctrl.h>
 
 #include "ui/compact_theme.h"
+#include "ui/mpris_window.h"
 #include "ui/pictures.h"
 #include "ui/window_pictures.h"
 
@@ -87,6 +90,7 @@ SorellanWindow::SorellanWindow(wxWindow* parent, wxWindowID id, const wxString& 
 
 SorellanWindow::~SorellanWindow()
 {
+    mediaControls.reset();  // off the bus before the controls it acts through go
     releaseVoices();
     tickTimer->Stop();
     tickTimer.reset();
@@ -190,7 +194,10 @@ void SorellanWindow::buildLayout()
 void SorellanWindow::setStatus(wxString text)
 {
     statusLine->SetValue(wxGetTranslation(text));
-    // Paint now: a long load keeps the event loop from doing it.
+    // Paint now: a long load keeps the event loop from doing it. Lay out
+    // first, or a control changed since the last frame (a knob the media
+    // controls moved) is painted as it was, and stays so.
+    gtk_container_check_resize(GTK_CONTAINER(GetHandle()));
     statusLine->Refresh(true);
     statusLine->Update();
 }

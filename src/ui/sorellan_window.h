@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@ class wxCheckBox;
 class wxSlider;
 class wxStaticBitmap;
 class wxTextCtrl;
+class WindowMediaControls;
 
 // Window identifiers.
 enum SorellanWindowId {
@@ -88,6 +90,13 @@ public:
     void driftActivity();
     void startGainRamp(unsigned index, float target, int divisor);
 
+    // The desktop's media controls and media keys (MPRIS). The application
+    // starts them; a window without them works the same.
+    void startMediaControls();
+    // Called after anything that may change the playback status, the
+    // ambience or the master volume.
+    void refreshMediaControls();
+
     // The window's state. The playback state is the engine's.
     std::unique_ptr<wxTimer> tickTimer;
     wxSlider* masterSlider = nullptr;
@@ -97,6 +106,7 @@ public:
     wxSlider* activitySlider = nullptr;
     wxTextCtrl* statusLine = nullptr;
     std::string pictureName;          // bytes as written in the description file
+    std::optional<std::string> ambiencePictureName;  // the loaded ambience's own picture, if it names one
     wxBitmap currentPicture;
     wxStaticBitmap* pictureBitmap = nullptr;
     wxArrayString ambienceNames;
@@ -108,6 +118,7 @@ public:
     // The device, the voices, the current ambience's entries, ramps and
     // one-shot indices, the tick and scheduler fields and the random source.
     Engine engine{this};
+    std::unique_ptr<WindowMediaControls> mediaControls;
 
 private:
     void showStatus(const char* text) override;

@@ -47,6 +47,7 @@ bool SorellanWindow::loadAmbienceFile(std::string name)
     AmbienceDescription description = parseDescription(*text);
     const std::optional<std::string> picturePath = std::move(description.picturePath);
     engine.setAmbience(std::move(description));
+    ambiencePictureName = picturePath;
     if (picturePath) {
         // Every picture line replaces the picture, so only the last one shows.
         pictureName = *picturePath;

@@ -17,16 +17,19 @@ void SorellanWindow::onPlay(wxCommandEvent&)
     case PlayResult::Started:
         break;
     }
+    refreshMediaControls();
 }
 
 void SorellanWindow::onStop(wxCommandEvent&)
 {
     engine.stop();
+    refreshMediaControls();
 }
 
 void SorellanWindow::onMasterVolume(wxCommandEvent& event)
 {
     engine.setMasterVolume(masterSlider->GetValue());
+    refreshMediaControls();
     event.Skip();
 }
 

@@ -30,5 +30,6 @@ void SorellanWindow::onAmbienceChosen(wxCommandEvent& event)
     engine.loadAmbience();
     // Shown when the handler returns and the window repaints.
     statusLine->SetValue(wxGetTranslation("Finished Loading Audio Data..."));
+    refreshMediaControls();
     event.Skip();
 }
