@@ -28,6 +28,15 @@ ALuint newSource()
     return alGetError() == AL_NO_ERROR ? name : 0;
 }
 
+// ALUT only reads WAV files here, into the caller's context. Initialised
+// without a context of its own it holds nothing, so it is never exited; one
+// that someone else initialised serves as well.
+void readyAlut()
+{
+    if (alutInitWithoutContext(nullptr, nullptr) != AL_TRUE)
+        alutGetError(); // already initialised: read, so the refusal does not linger
+}
+
 } // namespace
 
 void generateVoices(std::size_t n, std::vector<ALuint>& buffers, std::vector<ALuint>& sources)
@@ -104,6 +113,7 @@ void fillVoice(ALuint& buffer, ALuint source, const char* path, bool loop, std::
         ALsizei size = 0;
         ALfloat rate = 0.0f;
         ALuint fresh = 0;
+        readyAlut();
         if (ALvoid* data = alutLoadMemoryFromFile(path, &format, &size, &rate)) {
             // A rate no int can hold is refused like one OpenAL refuses.
             const bool rateFits = rate >= 1.0f && rate < 2147483648.0f;
