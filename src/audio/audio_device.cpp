@@ -3,32 +3,65 @@
 #define AL_ALEXT_PROTOTYPES
 #include <AL/al.h>
 #include <AL/alext.h>
-#include <AL/alut.h>
+
+#include <utility>
+
+AudioDevice::AudioDevice(AudioDevice&& other) noexcept
+    : device(std::exchange(other.device, nullptr)),
+      context(std::exchange(other.context, nullptr)),
+      tellsDisconnection(std::exchange(other.tellsDisconnection, false)),
+      hasMixerClock(std::exchange(other.hasMixerClock, false)),
+      loopback(std::exchange(other.loopback, false))
+{
+}
+
+AudioDevice& AudioDevice::operator=(AudioDevice&& other) noexcept
+{
+    if (this != &other) {
+        close();
+        device = std::exchange(other.device, nullptr);
+        context = std::exchange(other.context, nullptr);
+        tellsDisconnection = std::exchange(other.tellsDisconnection, false);
+        hasMixerClock = std::exchange(other.hasMixerClock, false);
+        loopback = std::exchange(other.loopback, false);
+    }
+    return *this;
+}
+
+AudioDevice AudioDevice::openDefault()
+{
+    AudioDevice opened;
+    opened.device = alcOpenDevice(nullptr);
+    if (!opened.device)
+        return opened;
+    opened.context = alcCreateContext(opened.device, nullptr);
+    if (!opened.context) {
+        alcCloseDevice(std::exchange(opened.device, nullptr));
+        return opened;
+    }
+    opened.tellsDisconnection = alcIsExtensionPresent(opened.device, "ALC_EXT_disconnect") == ALC_TRUE;
+    opened.hasMixerClock = alcIsExtensionPresent(opened.device, "ALC_SOFT_device_clock") == ALC_TRUE;
+    return opened;
+}
 
 void AudioDevice::open()
 {
-    if (opened)
+    if (isOpen())
         return;
-    opened = alutInit(nullptr, nullptr) == AL_TRUE;
-    // Clear whatever the initialisation left pending; it is not acted on.
-    alGetError();
-}
-
-void AudioDevice::ContextDestroyer::operator()(ALCcontext* context) const
-{
-    if (alcGetCurrentContext() == context)
-        alcMakeContextCurrent(nullptr);
-    alcDestroyContext(context);
+    *this = openDefault();
+    makeCurrent();
 }
 
 bool AudioDevice::openLoopback(int rate)
 {
-    if (opened)
+    if (isOpen() || !alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback"))
         return false;
-    if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback"))
+    AudioDevice opened;
+    opened.device = alcLoopbackOpenDeviceSOFT(nullptr);
+    if (!opened.device)
         return false;
-    std::unique_ptr<ALCdevice, DeviceCloser> device(alcLoopbackOpenDeviceSOFT(nullptr));
-    if (!device)
+    opened.loopback = true;
+    if (!alcIsRenderFormatSupportedSOFT(opened.device, rate, ALC_STEREO_SOFT, ALC_FLOAT_SOFT))
         return false;
     // Float samples: no dithering and no limiter, which OpenAL Soft applies
     // to integer output; the file writer converts. No HRTF, whatever the
@@ -38,41 +71,57 @@ bool AudioDevice::openLoopback(int rate)
                                  ALC_FREQUENCY, rate,
                                  ALC_HRTF_SOFT, ALC_FALSE,
                                  0};
-    if (!alcIsRenderFormatSupportedSOFT(device.get(), rate, ALC_STEREO_SOFT, ALC_FLOAT_SOFT))
+    opened.context = alcCreateContext(opened.device, attributes);
+    if (!opened.context)
         return false;
-    std::unique_ptr<ALCcontext, ContextDestroyer> context(alcCreateContext(device.get(), attributes));
-    if (!context || !alcMakeContextCurrent(context.get()))
-        return false;
-    // ALUT reads the WAV sounds; it needs only to know that the context is ours.
-    if (alutInitWithoutContext(nullptr, nullptr) != AL_TRUE) {
-        alutGetError();
-        return false;
-    }
-    // ALUT refuses to read while an error of an earlier call is pending.
-    alGetError();
-    alcGetError(device.get());
-    loopbackDevice = std::move(device);
-    loopbackContext = std::move(context);
-    opened = true;
-    return true;
+    *this = std::move(opened);
+    makeCurrent();
+    return alcGetCurrentContext() == context;
 }
 
 void AudioDevice::renderLoopback(float* out, int frames)
 {
-    if (loopbackDevice && frames > 0)
-        alcRenderSamplesSOFT(loopbackDevice.get(), out, frames);
+    if (loopback && device && frames > 0)
+        alcRenderSamplesSOFT(device, out, frames);
+}
+
+void AudioDevice::makeCurrent()
+{
+    if (!context)
+        return;
+    alcMakeContextCurrent(context);
+    // Clear whatever the opening left pending; it is not acted on.
+    alGetError();
 }
 
 void AudioDevice::close()
 {
-    if (!opened)
+    if (!device)
         return;
-    // ALUT refuses to exit, leaving the device open, while any error of an
-    // earlier call is pending; those are not acted on.
-    alGetError();
-    alutExit();
-    // On a loopback device ALUT owned nothing: the context and device are ours.
-    loopbackContext.reset();
-    loopbackDevice.reset();
-    opened = false;
+    if (context && alcGetCurrentContext() == context)
+        alcMakeContextCurrent(nullptr);
+    if (context)
+        alcDestroyContext(context);
+    alcCloseDevice(device);
+    device = nullptr;
+    context = nullptr;
+    loopback = false;
+}
+
+bool AudioDevice::isConnected() const
+{
+    if (!device || !tellsDisconnection)
+        return device != nullptr;
+    ALCint connected = ALC_TRUE;
+    alcGetIntegerv(device, ALC_CONNECTED, 1, &connected);
+    return connected != ALC_FALSE;
+}
+
+std::optional<std::int64_t> AudioDevice::mixerClock() const
+{
+    if (!device || !hasMixerClock)
+        return std::nullopt;
+    ALCint64SOFT clock = 0;
+    alcGetInteger64vSOFT(device, ALC_DEVICE_CLOCK_SOFT, 1, &clock);
+    return static_cast<std::int64_t>(clock);
 }

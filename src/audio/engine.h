@@ -7,12 +7,21 @@
 #include <AL/al.h>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
 #include "audio/audio_device.h"
+#include "audio/device_reopening.h"
+#include "audio/mixer_watch.h"
 #include "audio/random_draw.h"
 #include "catalogue/ambience.h"
+
+// What the engine says of the audio output, untranslated like every text it
+// reports.
+inline constexpr const char noAudioDeviceText[] = "No Audio Device";
+inline constexpr const char audioDeviceLostText[] = "Audio Device Lost, Reconnecting...";
+inline constexpr const char audioDeviceBackText[] = "Audio Device Back";
 
 // What the engine has to say to whoever shows it.
 class EngineListener {
@@ -44,7 +53,9 @@ public:
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
 
-    // Device and voices.
+    // Device and voices. Without a device (none at start, or lost) the
+    // engine runs on as before: loads, controls and the scheduler change its
+    // state, and the voices are made when a device comes.
     void openAudioDevice();
     void resetVoices();
     void stopAllVoices();
@@ -69,13 +80,27 @@ public:
     void setIntensityAuto(bool on);
     void setActivityAuto(bool on);
 
-    // The scheduler: one tick counts, and while playing runs the four steps.
+    // The scheduler: one tick counts, keeps the audio output, and while
+    // playing runs the four steps.
     TickResult tick();
     void retriggerOneShot();
     void advanceGainRamps();
     std::optional<int> driftIntensity();
     std::optional<int> driftActivity();
     void startGainRamp(unsigned index, float target, int divisor);
+
+    // The audio output's keeping, at every tick, from openAudioDevice to
+    // releaseVoices. A device that went away, or whose server froze (see
+    // MixerWatch), is given up; then the default device is opened again, one
+    // attempt at a time on a thread of its own, the next reopenTicks after
+    // the last one failed. A new device gets the current ambience reloaded,
+    // as it stands now.
+    void keepAudioDevice();
+    static constexpr std::uint32_t reopenTicks = 10;
+    // Whether an attempt to open a device runs. While one does, the engine
+    // makes no audio call: on a frozen server, the closing that comes first
+    // holds OpenAL's lock, and every call would wait for it.
+    bool isReopening() const { return reopening != nullptr; }
 
     // The state, plain data as the scheduler and the tests read it.
     AudioDevice audioDevice;
@@ -97,6 +122,11 @@ public:
     std::vector<SoundEntry> soundEntries;
     std::vector<GainRamp> gainRamps;
     std::vector<std::uint32_t> oneShotIndices;
+    // Voice i's gain and the master slider's position, kept here so that
+    // they outlive a device and are set again on the next.
+    std::vector<float> voiceGains;
+    int masterPosition = 100;
+    std::uint32_t lastReopenTick = 0;
     RandomDraw random;                // the one generator behind every random draw
     std::vector<char> decodeScratch;  // PCM of the sound being loaded, reused within a load
 
@@ -106,6 +136,16 @@ private:
     // positions, ending its ramp; the other entries keep gain and ramp.
     template <class Touches>
     void remix(int intensityPosition, int activityPosition, Touches touches);
+    void loseAudioDevice();
+    void takeAudioDevice(AudioDevice device);
+    bool mixerFrozen();
 
     EngineListener* listener;
+    // Why there is no device (noAudioDeviceText or audioDeviceLostText),
+    // while there is none; whether the listener has heard it since.
+    const char* missingDeviceText = nullptr;
+    bool missingDeviceShown = true;
+    bool keepingDevice = false;
+    std::unique_ptr<DeviceReopening> reopening;
+    MixerWatch mixerWatch;
 };

@@ -29,7 +29,9 @@ void Engine::stop()
 
 void Engine::setMasterVolume(int position)
 {
-    alListenerf(AL_GAIN, sliderValue(position));
+    masterPosition = position;
+    if (audioDevice.isOpen())
+        alListenerf(AL_GAIN, sliderValue(position));
 }
 
 template <class Touches>

@@ -48,4 +48,9 @@ void Engine::loadAmbience()
     std::vector<char>().swap(decodeScratch);
     playing = true;
     loaded = true;
+    // Without a device nothing plays yet: the last word says so.
+    if (missingDeviceText) {
+        showStatus(missingDeviceText);
+        missingDeviceShown = true;
+    }
 }

@@ -8,6 +8,7 @@
 TickResult Engine::tick()
 {
     ++tickCount;
+    keepAudioDevice();
     if (!playing)
         return {};
     retriggerOneShot();

@@ -3,11 +3,13 @@
 #include <AL/al.h>
 
 #include "audio/engine.h"
+#include "audio/mix.h"
 #include "audio/voice_objects.h"
 
 Engine::~Engine()
 {
     deleteVoices(buffers, sources);
+    reopening.reset();
     audioDevice.close();
 }
 
@@ -19,7 +21,18 @@ void Engine::showStatus(const char* text)
 
 void Engine::openAudioDevice()
 {
+    keepingDevice = true;
     audioDevice.open();
+    if (audioDevice.isOpen()) {
+        alListenerf(AL_GAIN, sliderValue(masterPosition));
+        mixerWatch.restart();
+        missingDeviceText = nullptr;
+    } else {
+        // Said at the next tick: the caller may have nowhere to show it yet.
+        missingDeviceText = noAudioDeviceText;
+        missingDeviceShown = false;
+        lastReopenTick = tickCount;
+    }
 }
 
 void Engine::stopAllVoices()
@@ -34,30 +47,38 @@ void Engine::resetVoices()
     stopAllVoices();
     showStatus("Loading Audio Data, please wait...");
     deleteVoices(buffers, sources);
-    generateVoices(soundEntries.size(), buffers, sources);
+    if (audioDevice.isOpen())
+        generateVoices(soundEntries.size(), buffers, sources);
+    // Every voice starts at a new source's gain.
+    voiceGains.assign(soundEntries.size(), 1.0f);
 }
 
 void Engine::releaseVoices()
 {
     stopAllVoices();
     deleteVoices(buffers, sources);
+    keepingDevice = false;
+    reopening.reset();
     audioDevice.close();
 }
 
 void Engine::setVoiceGain(int index, float gain)
 {
-    if (index < 0 || static_cast<std::size_t>(index) >= sources.size())
+    if (index < 0 || static_cast<std::size_t>(index) >= voiceGains.size())
         return;
-    alSourcef(sources[index], AL_GAIN, gain);
+    // A gain OpenAL refuses (negative, not a number) changes nothing there either.
+    if (!(gain >= 0.0f))
+        return;
+    voiceGains[index] = gain;
+    if (static_cast<std::size_t>(index) < sources.size())
+        alSourcef(sources[index], AL_GAIN, gain);
 }
 
 float Engine::getVoiceGain(int index) const
 {
-    if (index < 0 || static_cast<std::size_t>(index) >= sources.size())
+    if (index < 0 || static_cast<std::size_t>(index) >= voiceGains.size())
         return 0.0f;
-    ALfloat gain = 0.0f;
-    alGetSourcef(sources[index], AL_GAIN, &gain);
-    return gain;
+    return voiceGains[index];
 }
 
 void Engine::loadSound(int index, const char* path, bool loop)

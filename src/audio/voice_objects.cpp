@@ -28,6 +28,15 @@ ALuint newSource()
     return alGetError() == AL_NO_ERROR ? name : 0;
 }
 
+// ALUT only reads WAV files here, into the caller's context. Initialised
+// without a context of its own it holds nothing, so it is never exited; one
+// that someone else initialised serves as well.
+void readyAlut()
+{
+    if (alutInitWithoutContext(nullptr, nullptr) != AL_TRUE)
+        alutGetError(); // already initialised: read, so the refusal does not linger
+}
+
 } // namespace
 
 void generateVoices(std::size_t n, std::vector<ALuint>& buffers, std::vector<ALuint>& sources)
@@ -74,6 +83,7 @@ void deleteVoices(std::vector<ALuint>& buffers, std::vector<ALuint>& sources)
 
 WavSamples readWavSamples(const char* path)
 {
+    readyAlut();
     // ALUT refuses to load anything while an OpenAL error is pending.
     alGetError();
     WavSamples wav;

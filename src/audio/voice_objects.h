@@ -44,8 +44,8 @@ struct WavSamples {
     ALenum alutError = 0;
 };
 
-// Reads a WAV file through ALUT's alutLoadMemoryFromFile; needs ALUT
-// initialised with a current context.
+// Reads a WAV file through ALUT's alutLoadMemoryFromFile, with a current
+// context (ALUT is made ready for it without a context of its own).
 WavSamples readWavSamples(const char* path);
 
 // A fresh buffer holding the samples, or 0 when there are none, OpenAL

@@ -19,6 +19,14 @@ inline constexpr const char* fixedStatusTexts[] = {
     wxTRANSLATE("Finished Loading Audio Data..."),
 };
 
+// The engine's words about its audio device, shown when there is none or the
+// sound server goes away and comes back.
+inline constexpr const char* deviceStatusTexts[] = {
+    wxTRANSLATE("No Audio Device"),
+    wxTRANSLATE("Audio Device Lost, Reconnecting..."),
+    wxTRANSLATE("Audio Device Back"),
+};
+
 // The status line while an ambience loads, "3 of 12 loaded...": one text with
 // both numbers in it, translated as a whole.
 wxString progressText(std::size_t loaded, std::size_t total);

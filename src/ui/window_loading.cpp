@@ -28,8 +28,10 @@ void SorellanWindow::onAmbienceChosen(wxCommandEvent& event)
     }
     chosenAmbience = chosen;
     engine.loadAmbience();
-    // Shown when the handler returns and the window repaints.
-    statusLine->SetValue(wxGetTranslation("Finished Loading Audio Data..."));
+    // Shown when the handler returns and the window repaints. Without a
+    // device nothing plays: the engine's last word, that there is none, stays.
+    if (engine.audioDevice.isOpen())
+        statusLine->SetValue(wxGetTranslation("Finished Loading Audio Data..."));
     refreshMediaControls();
     event.Skip();
 }

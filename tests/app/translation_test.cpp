@@ -366,6 +366,12 @@ TEST_F(Translations, EveryLanguageFitsTheWindow)
             EXPECT_LE(window->statusLine->GetTextExtent(text).x, textArea.width)
                 << "\"" << text.utf8_string() << "\" is cut off";
         }
+        for (const char* english : deviceStatusTexts) {
+            const wxString text = wxString::FromUTF8(catalogue.at(english));
+            EXPECT_FALSE(text.empty()) << english;
+            EXPECT_LE(window->statusLine->GetTextExtent(text).x, textArea.width)
+                << "\"" << text.utf8_string() << "\" is cut off";
+        }
         closeWindow();
     }
 }

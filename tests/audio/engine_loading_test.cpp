@@ -180,6 +180,21 @@ TEST_F(Loading, ReleasingClosesTheDeviceAfterCallsTheLibraryRefused)
     EXPECT_EQ(alcGetCurrentContext(), nullptr) << "the device is closed";
 }
 
+TEST_F(Loading, TicksAfterTheReleaseOpenNoDevice)
+{
+    // The window lets go of the device as it closes: the engine keeps only
+    // a device it opened, and only until then.
+    writeSound("sounds/a.wav", 5.0);
+    load("sounds/a.wav:false:0:false:true\n");
+    engine.releaseVoices();
+    statusTexts.clear();
+    tick(3 * Engine::reopenTicks);
+    EXPECT_FALSE(engine.isReopening());
+    EXPECT_FALSE(engine.audioDevice.isOpen());
+    EXPECT_EQ(alcGetCurrentContext(), nullptr);
+    EXPECT_TRUE(statusTexts.empty());
+}
+
 TEST_F(Loading, AnEngineGoneQuietlyTakesItsVoicesAndDevice)
 {
     writeSound("sounds/a.wav", 5.0);

@@ -1,7 +1,8 @@
 // Start-up with no usable audio device: OpenAL Soft is offered only a backend
 // that it does not have (ALSOFT_DRIVERS, set for this program by CMake), so
 // the window opens no device. The player runs on without sound: the window
-// comes up, loads finish, every control works, and nothing opens a dialog.
+// comes up, loads finish saying there is no audio device, every control
+// works, and nothing opens a dialog.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -34,10 +35,10 @@ TEST_F(WithoutAnAudioDevice, WindowComesUpAndLoadsFinish)
 
     choose(0);
     ASSERT_FALSE(statusTexts.empty());
-    EXPECT_EQ(statusTexts.back(), "Finished Loading Audio Data...");
+    EXPECT_EQ(statusTexts.back(), "No Audio Device") << "nothing pretends to play";
     EXPECT_TRUE(window->engine.loaded);
     EXPECT_TRUE(window->engine.playing);
-    EXPECT_EQ(window->engine.sources.size(), 3u) << "one silent voice per sound";
+    EXPECT_TRUE(window->engine.sources.empty()) << "the voices come with a device";
 
     // Everything the person can do, with nothing to hear.
     tick(700);  // past the one-shots' retrigger and the drifts' first waits
@@ -54,8 +55,8 @@ TEST_F(WithoutAnAudioDevice, WindowComesUpAndLoadsFinish)
     statusTexts.clear();
     choose(1);
     ASSERT_FALSE(statusTexts.empty());
-    EXPECT_EQ(statusTexts.back(), "Finished Loading Audio Data...");
-    EXPECT_EQ(window->engine.sources.size(), 1u);
+    EXPECT_EQ(statusTexts.back(), "No Audio Device");
+    EXPECT_EQ(window->engine.soundEntries.size(), 1u);
     tick(100);
     pumpEvents();
 

@@ -1,0 +1,459 @@
+// The engine through a real sound server that goes away and comes back: a
+// private PulseAudio daemon with a null sink, whose monitor is recorded to
+// hear what the engine plays. The test is the window's timer: it ticks the
+// engine every 20 ms of real time, since the server mixes in real time.
+//
+// OpenAL Soft picks its backend once per process, at its first call: when
+// no server runs then, PulseAudio stays unusable for the rest of the
+// process. So the test without a server is not the first in this file
+// (ctest runs every test in a process of its own anyway).
+#include <gtest/gtest.h>
+
+#include <AL/al.h>
+#include <AL/alc.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "audio/engine.h"
+#include "audio/mix.h"
+#include "catalogue/ambience.h"
+#include "support/live_audio_objects.h"
+#include "support/pulse_server.h"
+#include "support/temp_dir.h"
+#include "support/wav_fixture.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+constexpr double pi = 3.14159265358979323846;
+
+// One second of a 441 Hz sine at half of full scale: whole cycles, so it
+// loops without a seam and its level is the same over any 100 ms.
+std::string toneWav()
+{
+    std::vector<std::int16_t> samples(PulseServer::rate);
+    for (std::size_t n = 0; n < samples.size(); ++n)
+        samples[n] = static_cast<std::int16_t>(
+            std::lround(16384.0 * std::sin(2.0 * pi * 441.0 * static_cast<double>(n) / PulseServer::rate)));
+    return fixture::wavPcm16(1, PulseServer::rate, samples);
+}
+
+std::string silenceWav()
+{
+    return fixture::wavPcm16(1, PulseServer::rate, std::vector<std::int16_t>(PulseServer::rate / 2, 0));
+}
+
+std::size_t countEntries(const std::filesystem::path& folder)
+{
+    std::size_t count = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder))
+        ++count;
+    return count;
+}
+
+// The scheduler's timing and the mix's ramps: what a reconnection must leave
+// as it found it.
+struct SchedulerState {
+    bool playing;
+    bool oneShotsArmed;
+    std::uint32_t lastOneShotTick, oneShotInterval;
+    bool intensityAuto, activityAuto;
+    std::uint32_t lastIntensityDriftTick, intensityDriftInterval;
+    std::uint32_t lastActivityDriftTick, activityDriftInterval;
+    std::vector<std::pair<bool, float>> ramps;
+    RandomDraw random;
+
+    static SchedulerState of(const Engine& engine)
+    {
+        SchedulerState state{engine.playing,
+                             engine.oneShotsArmed,
+                             engine.lastOneShotTick,
+                             engine.oneShotInterval,
+                             engine.intensityAuto,
+                             engine.activityAuto,
+                             engine.lastIntensityDriftTick,
+                             engine.intensityDriftInterval,
+                             engine.lastActivityDriftTick,
+                             engine.activityDriftInterval,
+                             {},
+                             engine.random};
+        for (const GainRamp& ramp : engine.gainRamps)
+            state.ramps.emplace_back(ramp.rampActive, ramp.rampTarget);
+        return state;
+    }
+    bool operator==(const SchedulerState& other) const
+    {
+        RandomDraw mine = random, theirs = other.random;
+        return playing == other.playing && oneShotsArmed == other.oneShotsArmed &&
+               lastOneShotTick == other.lastOneShotTick && oneShotInterval == other.oneShotInterval &&
+               intensityAuto == other.intensityAuto && activityAuto == other.activityAuto &&
+               lastIntensityDriftTick == other.lastIntensityDriftTick &&
+               intensityDriftInterval == other.intensityDriftInterval &&
+               lastActivityDriftTick == other.lastActivityDriftTick &&
+               activityDriftInterval == other.activityDriftInterval && ramps == other.ramps &&
+               mine.next() == theirs.next();
+    }
+};
+
+class SoundServer : public testing::Test, protected EngineListener {
+protected:
+    TempDir install;
+    std::unique_ptr<ScopedWorkingDir> workingDir = std::make_unique<ScopedWorkingDir>(install.path());
+    std::unique_ptr<PulseServer> server;
+    std::unique_ptr<Engine> engine;
+    std::vector<std::string> statusTexts;
+    std::chrono::milliseconds longestTick{};
+
+    void SetUp() override
+    {
+        const std::string missing = PulseServer::missingPrograms();
+        if (!missing.empty())
+            GTEST_SKIP() << "needs " << missing << " (Debian: pulseaudio, pulseaudio-utils)";
+        install.write("sounds/tone.wav", toneWav());
+        install.write("sounds/silence.wav", silenceWav());
+        server = std::make_unique<PulseServer>(install.path() / "pulse");
+        engine = std::make_unique<Engine>(static_cast<EngineListener*>(this));
+        if (startsWithServer()) {
+            ASSERT_TRUE(server->start()) << server->log();
+            engine->openAudioDevice();
+            ASSERT_TRUE(engine->audioDevice.isOpen()) << server->log();
+        }
+    }
+
+    void TearDown() override
+    {
+        if (!engine)
+            return;
+        // The engine's last attempt at a device ends before it goes: a
+        // frozen server is let go on, a missing one fails at once.
+        server->thaw();
+        tickUntil([&] { return !engine->isReopening(); });
+        engine->releaseVoices();
+        engine.reset();
+    }
+
+    virtual bool startsWithServer() const { return true; }
+
+    void showStatus(const char* text) override { statusTexts.push_back(text); }
+    void showProgress(std::size_t loaded, std::size_t total) override
+    {
+        statusTexts.push_back(std::to_string(loaded) + " of " + std::to_string(total) + " loaded...");
+    }
+
+    void load(const std::string& description)
+    {
+        engine->setAmbience(parseDescription(description));
+        engine->loadAmbience();
+    }
+
+    void tick()
+    {
+        const auto start = Clock::now();
+        engine->tick();
+        const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
+        longestTick = std::max(longestTick, took);
+    }
+
+    bool tickUntil(const std::function<bool()>& condition, Clock::duration timeout = 60s)
+    {
+        return ::tickUntil([this] { tick(); }, condition, timeout);
+    }
+
+    void tickFor(Clock::duration span)
+    {
+        const auto end = Clock::now() + span;
+        tickUntil([&] { return Clock::now() >= end; });
+    }
+
+    bool said(const char* text) const
+    {
+        return std::find(statusTexts.begin(), statusTexts.end(), text) != statusTexts.end();
+    }
+
+    // The level of the recording's last 200 ms, when it holds steady: the
+    // 200 ms before were within 2 % of it (or as silent).
+    std::optional<double> steadyLevelNow() const
+    {
+        const std::size_t end = server->recordedFrames();
+        const std::size_t span = PulseServer::rate / 5;
+        if (end < 2 * span)
+            return std::nullopt;
+        const double earlier = server->level(end - 2 * span, end - span);
+        const double level = server->level(end - span, end);
+        if (std::abs(level - earlier) > 0.02 * level + 1e-6)
+            return std::nullopt;
+        return level;
+    }
+
+    // Ticks until the recording holds a steady level, and returns it.
+    double steadyLevel()
+    {
+        std::optional<double> level;
+        tickUntil([&] { return (level = steadyLevelNow()).has_value(); });
+        return level.value_or(-1.0);
+    }
+
+    // Ticks until the recording holds steady at `expected` (within 5 %):
+    // a sound on its way up or down passes that level without staying.
+    bool hears(double expected)
+    {
+        return tickUntil([&] {
+            const std::optional<double> level = steadyLevelNow();
+            return level && std::abs(*level - expected) <= 0.05 * expected;
+        });
+    }
+
+    // Loads the tone (with `more` entries after it) at full gain and returns
+    // its level once steady.
+    double playTone(const std::string& more = "")
+    {
+        load("sounds/tone.wav:true:0:false:true\n" + more);
+        engine->changeIntensity(100, 50);
+        return steadyLevel();
+    }
+
+    // The server dies; ticks until the engine says the device is lost.
+    bool serverGoes()
+    {
+        server->kill();
+        return tickUntil([&] { return said(audioDeviceLostText); });
+    }
+
+    // Another server starts; ticks until the engine says the device is back.
+    bool serverComesBack()
+    {
+        return server->start() && tickUntil([&] { return said(audioDeviceBackText); });
+    }
+
+    float sourceGain(std::size_t index) const
+    {
+        ALfloat value = -1.0f;
+        alGetSourcef(engine->sources.at(index), AL_GAIN, &value);
+        return value;
+    }
+    ALint sourceState(std::size_t index) const
+    {
+        ALint state = 0;
+        alGetSourcei(engine->sources.at(index), AL_SOURCE_STATE, &state);
+        return state;
+    }
+    float listenerGain() const
+    {
+        ALfloat value = -1.0f;
+        alGetListenerf(AL_GAIN, &value);
+        return value;
+    }
+};
+
+TEST_F(SoundServer, ToneComesBackAsItWasAfterTheServerIsKilledAndAnotherStarts)
+{
+    // Voice 0 the tone, following intensity; voice 1 silent, fading in (its
+    // ramp runs on through the outage); voice 2 a one-shot.
+    load("sounds/tone.wav:true:0:false:true\n"
+         "sounds/silence.wav:false:0:false:true\n"
+         "sounds/silence.wav:false:0:true:false\n");
+    engine->setMasterVolume(70);
+    engine->changeIntensity(60, 50);
+    engine->setActivityAuto(true);
+    ASSERT_EQ(sourceGain(0), sliderValue(60));
+    const double before = steadyLevel();
+    ASSERT_GT(before, 0.01) << "the tone is heard before the server goes";
+
+    // Nothing falls due while the server is away, so the timing must come
+    // back exactly as it was.
+    engine->oneShotInterval = engine->activityDriftInterval = 1000000;
+    // A slow fade of the silent voice, from nothing.
+    engine->setVoiceGain(1, 0.0f);
+    engine->startGainRamp(1, 1.0f, 1000);
+    const SchedulerState timing = SchedulerState::of(*engine);
+    const std::uint32_t rampTick = engine->tickCount;
+    statusTexts.clear();
+
+    ASSERT_TRUE(serverGoes());
+    EXPECT_FALSE(engine->audioDevice.isOpen());
+    EXPECT_TRUE(engine->sources.empty());
+    tickFor(1s);
+    ASSERT_TRUE(serverComesBack()) << server->log();
+
+    EXPECT_EQ(statusTexts, (std::vector<std::string>{audioDeviceLostText, "1 of 3 loaded...", "2 of 3 loaded...",
+                                                     "3 of 3 loaded...", audioDeviceBackText}));
+    EXPECT_TRUE(SchedulerState::of(*engine) == timing) << "playing, auto, one-shot, drift and ramps as they were";
+    ASSERT_EQ(engine->sources.size(), 3u);
+    EXPECT_EQ(listenerGain(), sliderValue(70));
+    EXPECT_EQ(sourceGain(0), sliderValue(60));
+    // The fade-in went on through the outage: one step a tick.
+    float expectedRamp = 0.0f;
+    for (std::uint32_t t = rampTick; t != engine->tickCount; ++t)
+        expectedRamp = rampStep(expectedRamp, 1.0f, 1000);
+    EXPECT_GT(expectedRamp, 0.0f);
+    EXPECT_EQ(sourceGain(1), expectedRamp);
+    EXPECT_EQ(sourceState(0), AL_PLAYING);
+    EXPECT_EQ(sourceState(1), AL_PLAYING);
+    EXPECT_NE(sourceState(2), AL_PLAYING) << "a one-shot waits for its turn";
+
+    EXPECT_TRUE(hears(before)) << "heard " << server->recentLevel(200ms) << ", before " << before;
+}
+
+TEST_F(SoundServer, StopDuringTheOutageStaysStoppedAndPlayStillWorks)
+{
+    const double before = playTone();
+    ASSERT_GT(before, 0.01);
+
+    ASSERT_TRUE(serverGoes());
+    engine->stop();
+    EXPECT_EQ(statusTexts.back(), "Stopped");
+    ASSERT_TRUE(serverComesBack()) << server->log();
+
+    const std::size_t back = server->recordedFrames();
+    tickFor(1s);
+    EXPECT_EQ(server->level(back, server->recordedFrames()), 0.0) << "nothing sounds";
+    EXPECT_NE(sourceState(0), AL_PLAYING);
+    EXPECT_FALSE(engine->playing);
+
+    EXPECT_EQ(engine->play(), PlayResult::Started);
+    EXPECT_TRUE(hears(before)) << "heard " << server->recentLevel(200ms) << ", before " << before;
+}
+
+TEST_F(SoundServer, ChoiceAndControlsDuringTheOutageTakeEffectWhenTheDeviceIsBack)
+{
+    const double full = playTone();
+    ASSERT_GT(full, 0.01);
+
+    ASSERT_TRUE(serverGoes());
+    statusTexts.clear();
+    load("sounds/silence.wav:false:0:false:true\nsounds/tone.wav:true:0:false:true\n");
+    EXPECT_EQ(statusTexts, (std::vector<std::string>{"Stopped", "Loading Audio Data, please wait...",
+                                                     "1 of 2 loaded...", "2 of 2 loaded...", audioDeviceLostText}))
+        << "the load's last word is that there is no device";
+    EXPECT_TRUE(engine->loaded);
+    EXPECT_TRUE(engine->playing);
+    EXPECT_TRUE(engine->sources.empty());
+    EXPECT_EQ(engine->gainRamps.size(), 2u);
+    engine->changeIntensity(50, 50);
+    engine->setMasterVolume(40);
+    EXPECT_EQ(engine->getVoiceGain(1), sliderValue(50));
+
+    ASSERT_TRUE(serverComesBack()) << server->log();
+    ASSERT_EQ(engine->sources.size(), 2u);
+    EXPECT_EQ(sourceGain(1), sliderValue(50));
+    EXPECT_EQ(listenerGain(), sliderValue(40));
+    const double expected = full * 0.5 * 0.4;
+    EXPECT_TRUE(hears(expected)) << "heard " << server->recentLevel(200ms) << ", expected " << expected;
+}
+
+struct FrozenCase {
+    const char* name;
+    bool replaced;  // killed and replaced by another server, or let go on
+};
+
+class FrozenServer : public SoundServer, public testing::WithParamInterface<FrozenCase> {};
+
+TEST_P(FrozenServer, IsGivenUpWithoutHoldingTheTicksAndTheToneComesBack)
+{
+    const double before = playTone();
+    ASSERT_GT(before, 0.01);
+    statusTexts.clear();
+    longestTick = {};
+
+    server->freeze();
+    const auto frozen = Clock::now();
+    ASSERT_TRUE(tickUntil([&] { return said(audioDeviceLostText); }));
+    EXPECT_GE(Clock::now() - frozen, MixerWatch::stallTime) << "a server is given a few seconds";
+    // The server stays frozen a while: the closing of its device waits on
+    // its thread, and the ticks go on meanwhile.
+    tickFor(3s);
+    EXPECT_TRUE(engine->isReopening());
+    EXPECT_FALSE(engine->audioDevice.isOpen());
+    // A closing or opening on a frozen server waits some 30 s; no tick may
+    // wait on one.
+    EXPECT_LT(longestTick, 5s) << "the longest tick took " << longestTick.count() << " ms";
+
+    if (GetParam().replaced) {
+        server->kill();
+        ASSERT_TRUE(server->start()) << server->log();
+    } else {
+        server->thaw();
+    }
+    ASSERT_TRUE(tickUntil([&] { return said(audioDeviceBackText); })) << server->log();
+    EXPECT_EQ(statusTexts.back(), audioDeviceBackText);
+    EXPECT_LT(longestTick, 5s) << "the longest tick took " << longestTick.count() << " ms";
+    EXPECT_TRUE(hears(before)) << "heard " << server->recentLevel(200ms) << ", before " << before;
+}
+
+INSTANTIATE_TEST_SUITE_P(SoundServer, FrozenServer,
+                         testing::Values(FrozenCase{"ThenThawed", false}, FrozenCase{"ThenReplaced", true}),
+                         [](const testing::TestParamInfo<FrozenCase>& info) { return info.param.name; });
+
+TEST_F(SoundServer, TenReconnectionsLeaveNoVoiceBufferDeviceOrThreadBehind)
+{
+    const double before = playTone("sounds/silence.wav:false:0:true:false\n");
+    ASSERT_GT(before, 0.01);
+
+    // The first reconnection sets up what stays for the process's life (the
+    // pulse client's own threads and files); every later one adds nothing.
+    std::size_t files = 0, threads = 0;
+    for (int round = 0; round < 10; ++round) {
+        statusTexts.clear();
+        ASSERT_TRUE(serverGoes()) << "round " << round;
+        ASSERT_TRUE(serverComesBack()) << "round " << round << "\n" << server->log();
+        EXPECT_EQ(liveAudioObjects(), std::make_pair(2, 2)) << "round " << round;
+        EXPECT_FALSE(engine->isReopening());
+        if (round == 0) {
+            files = countEntries("/proc/self/fd");
+            threads = countEntries("/proc/self/task");
+        } else {
+            EXPECT_EQ(countEntries("/proc/self/fd"), files) << "round " << round;
+            EXPECT_EQ(countEntries("/proc/self/task"), threads) << "round " << round;
+        }
+    }
+    EXPECT_TRUE(hears(before)) << "heard " << server->recentLevel(200ms) << ", before " << before;
+}
+
+// Not the first in the file: see the top.
+class NoServerAtStart : public SoundServer {
+protected:
+    bool startsWithServer() const override { return false; }
+};
+
+TEST_F(NoServerAtStart, SaysSoAndLoadsWithoutPlaying)
+{
+    engine->openAudioDevice();
+    EXPECT_FALSE(engine->audioDevice.isOpen());
+    EXPECT_TRUE(statusTexts.empty()) << "said at the next tick, when the window can show it";
+    tick();
+    EXPECT_EQ(statusTexts, (std::vector<std::string>{noAudioDeviceText}));
+
+    statusTexts.clear();
+    load("sounds/tone.wav:true:0:false:true\nsounds/silence.wav:false:0:true:false\n");
+    EXPECT_EQ(statusTexts, (std::vector<std::string>{"Stopped", "Loading Audio Data, please wait...",
+                                                     "1 of 2 loaded...", "2 of 2 loaded...", noAudioDeviceText}));
+    EXPECT_TRUE(engine->playing);
+    EXPECT_TRUE(engine->sources.empty());
+    engine->changeIntensity(30, 50);
+    engine->setMasterVolume(20);
+    EXPECT_EQ(engine->getVoiceGain(0), sliderValue(30));
+    EXPECT_EQ(engine->masterPosition, 20);
+
+    // The attempts to open a device go on, about once a second, and fail
+    // without a word.
+    statusTexts.clear();
+    tickFor(2s);
+    EXPECT_TRUE(statusTexts.empty());
+    EXPECT_FALSE(engine->audioDevice.isOpen());
+    EXPECT_EQ(alcGetCurrentContext(), nullptr);
+}
+
+} // namespace

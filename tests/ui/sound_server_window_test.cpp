@@ -1,0 +1,100 @@
+// The window's status line while the sound server goes away and comes back,
+// and when there is none at start: a private PulseAudio daemon, as in the
+// engine's sound server tests, and the window's tick driven by the test
+// every 20 ms of real time.
+//
+// OpenAL Soft picks its backend once per process, at its first call: the
+// test without a server is not the first in this file (ctest runs every test
+// in a process of its own anyway).
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+
+#include "support/pulse_server.h"
+#include "ui/ambience_fixture.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+class SoundServerWindow : public AmbienceTest {
+protected:
+    std::unique_ptr<PulseServer> server;
+
+    void SetUp() override
+    {
+        AmbienceTest::SetUp();
+        const std::string missing = PulseServer::missingPrograms();
+        if (!missing.empty())
+            GTEST_SKIP() << "needs " << missing << " (Debian: pulseaudio, pulseaudio-utils)";
+        server = std::make_unique<PulseServer>(install.path() / "pulse");
+        writeSound("sounds/a.wav", 2.0);
+        writeAmbiences({{"a.txt", "sounds/a.wav:true:0:false:true\n"}});
+    }
+
+    void TearDown() override
+    {
+        // The window's last attempt at a device ends before it goes.
+        if (window) {
+            tickUntil([&] { return !window->engine.isReopening(); });
+        }
+        AmbienceTest::TearDown();
+    }
+
+    bool tickUntil(const std::function<bool()>& condition)
+    {
+        return ::tickUntil(
+            [this] {
+                tick();
+                pumpEvents();
+            },
+            condition, 60s);
+    }
+
+    bool shows(const char* text) const { return window->statusLine->GetValue() == text; }
+};
+
+TEST_F(SoundServerWindow, StatusLineFollowsTheServerGoingAndComingBack)
+{
+    ASSERT_TRUE(server->start()) << server->log();
+    openQuietWindow();
+    choose(0);
+    EXPECT_TRUE(shows("Finished Loading Audio Data..."));
+
+    server->kill();
+    ASSERT_TRUE(tickUntil([&] { return shows(audioDeviceLostText); }));
+    // A choice while the device is away loads, and then says so again.
+    statusTexts.clear();
+    choose(0);
+    EXPECT_EQ(statusTexts, (std::vector<wxString>{"Stopped", "Loading Audio Data, please wait...",
+                                                  "1 of 1 loaded...", audioDeviceLostText}));
+    EXPECT_TRUE(shows(audioDeviceLostText));
+
+    ASSERT_TRUE(server->start()) << server->log();
+    statusTexts.clear();
+    ASSERT_TRUE(tickUntil([&] { return shows(audioDeviceBackText); })) << server->log();
+    EXPECT_EQ(statusTexts, (std::vector<wxString>{"1 of 1 loaded...", audioDeviceBackText}));
+    EXPECT_EQ(sourceState(0), AL_PLAYING);
+}
+
+// Not the first in the file: see the top.
+TEST_F(SoundServerWindow, NoServerAtStartSaysThereIsNoDevice)
+{
+    openQuietWindow();
+    EXPECT_FALSE(window->engine.audioDevice.isOpen());
+    tick();
+    EXPECT_TRUE(shows(noAudioDeviceText));
+
+    statusTexts.clear();
+    choose(0);
+    EXPECT_EQ(statusTexts, (std::vector<wxString>{"Stopped", "Loading Audio Data, please wait...",
+                                                  "1 of 1 loaded...", noAudioDeviceText}));
+    EXPECT_TRUE(shows(noAudioDeviceText)) << "not that the load is playing";
+    play();
+    stop();
+    EXPECT_TRUE(shows("Stopped"));
+}
+
+} // namespace
