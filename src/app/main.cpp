@@ -14,10 +14,11 @@ int main(int argc, char** argv)
     // file name): the window's class, "Quenvale", is what the desktop entry's
     // StartupWMClass names.
     g_set_prgname("quenvale");
-    // The window places itself (the strip drag, centring), which a Wayland
-    // compositor does not let its clients do. So X11 first (XWayland on a
-    // Wayland desktop), any other backend when there is no X server, and a
-    // GDK_BACKEND the person set still decides.
+    // X11 first (XWayland on a Wayland desktop), any other backend when
+    // there is no X server, and a GDK_BACKEND the person set still decides.
+    // A Wayland compositor places windows itself, X11 ones too where it
+    // chooses (weston does); the strip drag then asks it to move the window
+    // (ui/compositor_move.h).
     gdk_set_allowed_backends("x11,*");
     return wxEntry(argc, argv);
 }

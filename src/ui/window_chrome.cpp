@@ -1,8 +1,10 @@
-// The window's own chrome: the painted background, dragging by the top strip,
-// and the close and minimise spots near the top right corner.
+// The window's own chrome: the painted background, dragging by the top strip
+// (by the compositor on a Wayland desktop), and the close and minimise spots
+// near the top right corner.
 #include <wx/dcclient.h>
 
 #include "ui/chrome.h"
+#include "ui/compositor_move.h"
 #include "ui/sorellan_window.h"
 
 void SorellanWindow::onPaint(wxPaintEvent&)
@@ -16,6 +18,13 @@ void SorellanWindow::onPaint(wxPaintEvent&)
 
 void SorellanWindow::onLeftDown(wxMouseEvent& event)
 {
+    // Where only the compositor places windows, it drags this one. A press on
+    // a spot stays the window's own, for its release to count.
+    const bool onSpot = chromeSpotAt(event.GetX(), event.GetY()) != ChromeSpot::None;
+    if (startsDrag(event.GetY()) && !onSpot && placedByCompositor(this)) {
+        beginCompositorMove(this, ClientToScreen(event.GetPosition()));
+        return;
+    }
     CaptureMouse();
     if (startsDrag(event.GetY()))
         dragging = true;

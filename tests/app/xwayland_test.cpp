@@ -1,16 +1,21 @@
-// The player on a Wayland desktop: a real compositor (weston, headless, with
-// XWayland) and the built player started in its session. The window must be
-// an X11 window on XWayland, since a Wayland compositor does not let a client
-// place its own window and the strip drag moves the window itself; a
-// GDK_BACKEND that the person set still decides; with no X server at all the
-// player runs as a Wayland client rather than not at all.
+// The player on a Wayland desktop: a real compositor (weston, with XWayland)
+// and the built player started in its session. The window must be an X11
+// window on XWayland; a GDK_BACKEND that the person set still decides; with no
+// X server at all the player runs as a Wayland client rather than not at all.
+// There the compositor places every window and ignores the player's own
+// moves, so a drag of the strip must be handed to it, and move the window all
+// the same.
 //
 // What each process is connected to is read from the kernel's socket table
 // (ss): the peer of each of the player's sockets is the compositor's Wayland
-// socket or XWayland's X11 socket.
+// socket or XWayland's X11 socket. The drags run on a weston whose output is
+// a window on the test's own X display (its x11 backend), where xdotool moves
+// weston's pointer: a headless weston has no pointer to drive.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -22,6 +27,7 @@
 #include <vector>
 
 #include "support/temp_dir.h"
+#include "ui/e2e/drag_cases.h"
 #include "ui/e2e/x_session.h"
 
 namespace fs = std::filesystem;
@@ -83,18 +89,22 @@ bool connectedTo(pid_t pid, const std::string& address)
     return false;
 }
 
-// A headless weston with XWayland, in a runtime folder of its own.
+const char* const westonProgram = "/usr/bin/weston";
+const char* const xwaylandProgram = "/usr/bin/Xwayland";
+
+// A weston with XWayland, in a runtime folder of its own; `backend` chooses
+// where its output goes (headless by default).
 class Weston {
 public:
-    Weston()
+    explicit Weston(const std::vector<std::string>& backend = {"--backend=headless-backend.so"})
     {
         fs::create_directories(runtime);
         fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
-        process = std::make_unique<ChildProcess>(
-            std::vector<std::string>{"/usr/bin/weston", "--backend=headless-backend.so", "--xwayland",
-                                     "--socket=" + socket, "--idle-time=0", "--no-config"},
-            dir.path(), dir.path() / "weston.log",
-            std::vector<std::string>{"XDG_RUNTIME_DIR=" + runtime.string()});
+        std::vector<std::string> argv{westonProgram, "--xwayland", "--socket=" + socket, "--idle-time=0",
+                                      "--no-config"};
+        argv.insert(argv.end(), backend.begin(), backend.end());
+        process = std::make_unique<ChildProcess>(argv, dir.path(), dir.path() / "weston.log",
+                                                 std::vector<std::string>{"XDG_RUNTIME_DIR=" + runtime.string()});
         eventually([&] { return !display().empty() || !process->running(); }, 30s);
     }
     ~Weston()
@@ -115,6 +125,31 @@ public:
         return text.substr(at + said.size(), end - at - said.size());
     }
     std::string log() const { return readText(dir.path() / "weston.log"); }
+    // The window on the outer X display that shows weston's output (x11
+    // backend), once weston has said it; 0 before.
+    XID outputWindow() const
+    {
+        const std::string text = log();
+        const std::string said = ", window id ";
+        const auto at = text.find(said);
+        return at == std::string::npos ? 0 : std::stoul(text.substr(at + said.size()));
+    }
+    // How many moves X11 clients have asked weston's window manager for
+    // (_NET_WM_MOVERESIZE, direction 8), as its xwm-wm-x11 log shows them.
+    int moveRequests() const
+    {
+        std::istringstream lines(log());
+        int count = 0;
+        for (std::string line; std::getline(lines, line);) {
+            const auto at = line.find("(_NET_WM_MOVERESIZE ");
+            int x = 0, y = 0, direction = -1;
+            if (at != std::string::npos &&
+                std::sscanf(line.c_str() + at, "(_NET_WM_MOVERESIZE %d %d %d", &x, &y, &direction) == 3 &&
+                direction == 8)
+                ++count;
+        }
+        return count;
+    }
     const fs::path& runtimeDir() const { return runtime; }
     fs::path socketPath() const { return runtime / socket; }
     std::string waylandDisplay() const { return socket; }
@@ -136,7 +171,10 @@ protected:
 
     void SetUp() override
     {
-        weston = std::make_unique<Weston>();
+        for (const char* program : {westonProgram, xwaylandProgram})
+            if (::access(program, X_OK) != 0)
+                GTEST_SKIP() << program << " is not installed (Debian's weston and xwayland)";
+        weston = std::make_unique<Weston>(westonBackend());
         ASSERT_FALSE(weston->display().empty()) << "weston started no XWayland:\n" << weston->log();
         // The session's own GDK_BACKEND, if the test environment has one, is
         // not the person's choice that the cases make.
@@ -148,6 +186,8 @@ protected:
         player.reset();
         weston.reset();
     }
+
+    virtual std::vector<std::string> westonBackend() const { return {"--backend=headless-backend.so"}; }
 
     // Starts the player as a Wayland session does: WAYLAND_DISPLAY, and
     // DISPLAY for XWayland unless `withX` is false.
@@ -168,8 +208,7 @@ protected:
     // The player's X11 window on XWayland, once it is there.
     XID x11Window()
     {
-        ::setenv("DISPLAY", weston->display().c_str(), 1);
-        XSession xwayland;
+        XSession xwayland(weston->display());
         return xwayland.waitForWindow(player->pid(), title, 60s);
     }
 };
@@ -190,8 +229,7 @@ TEST_F(OnWayland, WindowIsAnX11WindowOnXWayland)
         const XID window = x11Window();
         ASSERT_NE(window, 0u) << "no X11 window on XWayland; the player said:\n" << log();
         EXPECT_TRUE(connectedTo(player->pid(), weston->x11Socket()));
-        ::setenv("DISPLAY", weston->display().c_str(), 1);
-        XSession xwayland;
+        XSession xwayland(weston->display());
         const auto windowClass = xwayland.windowClass(window);
         ASSERT_TRUE(windowClass);
         EXPECT_EQ(windowClass->name, "Quenvale");
@@ -222,6 +260,149 @@ TEST_F(OnWayland, NativeWaylandWhenThePersonAsksOrThereIsNoXServer)
         EXPECT_TRUE(player->running()) << log();
         player.reset();
     }
+}
+
+// ---------------------------------------------------------------------------
+// Dragging the window by its strip on weston's desktop: weston's output is a
+// window on the test display, and the pointer there is weston's pointer.
+
+class OnWestonDesktop : public OnWayland {
+protected:
+    const Point outputSize{800, 600};
+    Point outputOrigin;  // weston's output on the test display
+    XID window = 0;      // the player's window on XWayland
+    Pointer pointer;
+
+    std::vector<std::string> westonBackend() const override
+    {
+        // The window manager's log shows the moves that clients ask it for.
+        return {"--backend=x11-backend.so", "--width=" + std::to_string(outputSize.x),
+                "--height=" + std::to_string(outputSize.y), "--logger-scopes=log,xwm-wm-x11"};
+    }
+
+    void SetUp() override
+    {
+        if (!std::getenv("DISPLAY"))
+            GTEST_SKIP() << "no X display to show weston's output on";
+        ASSERT_NO_FATAL_FAILURE(OnWayland::SetUp());
+        if (IsSkipped())
+            return;
+        ASSERT_TRUE(eventually([&] { return weston->outputWindow() != 0; })) << weston->log();
+        XSession outer;
+        ASSERT_TRUE(eventually([&] { return outer.viewable(weston->outputWindow()); }));
+        outputOrigin = outer.origin(weston->outputWindow());
+        // weston's x11 backend follows the pointer by its moves from where it
+        // last saw it come in: it must see the pointer enter its window.
+        const Point outside = outputOrigin + outputSize + Point{8, 8};
+        ASSERT_TRUE(outside.x < outer.screenSize().x && outside.y < outer.screenSize().y)
+            << "the test display is too small for weston's output";
+        ASSERT_TRUE(pointer.moveTo(outside));
+
+        ASSERT_NO_FATAL_FAILURE(startPlayer({}));
+        window = x11Window();
+        ASSERT_NE(window, 0u) << "no X11 window on XWayland; the player said:\n" << log();
+        ASSERT_TRUE(eventually([&] { return shownInPlace(); })) << "weston shows the window elsewhere";
+        // Somewhere in the middle of the output, wherever weston placed it.
+        ASSERT_NO_FATAL_FAILURE(dragWindow({200, 15}, {Point{250, 150} - origin()}));
+    }
+
+    // Where the window is on weston's output, as XWayland reports it.
+    Point origin()
+    {
+        XSession xwayland(weston->display());
+        return xwayland.origin(window);
+    }
+    Point onTestDisplay(Point output) const { return outputOrigin + output; }
+
+    // Whether weston shows the window where XWayland says it is (weston
+    // places a new window only once it shows): at each point of a grid over
+    // the window, corners included, its output shows the window's own pixel.
+    bool shownInPlace()
+    {
+        const auto steps = [](int last, int stride) {
+            std::vector<int> at;
+            for (int i = 0; i < last; i += stride)
+                at.push_back(i);
+            at.push_back(last);
+            return at;
+        };
+        XSession xwayland(weston->display()), outer;
+        const Point at = origin();
+        const Point last = xwayland.size(window) - Point{1, 1};
+        for (int y : steps(last.y, 30))
+            for (int x : steps(last.x, 40))
+                if (!near(outer.pixel(onTestDisplay(at + Point{x, y})), xwayland.pixel(window, {x, y})))
+                    return false;
+        return true;
+    }
+
+    void expectWindowAt(Point expected)
+    {
+        EXPECT_TRUE(eventually([&] { return origin() == expected; }))
+            << "window at " << describe(origin()) << ", expected at " << describe(expected);
+    }
+
+    // A left drag from `start` (client) through `travels` (each from the
+    // press point): once weston has taken the drag, the window follows each
+    // step by exactly the pointer's travel.
+    void dragWindow(Point start, const std::vector<Point>& travels)
+    {
+        const Point before = origin();
+        const Point press = onTestDisplay(before + start);
+        const int requests = weston->moveRequests();
+        ASSERT_TRUE(pointer.moveTo(press));
+        ASSERT_TRUE(pointer.press(1));
+        ASSERT_TRUE(eventually([&] { return weston->moveRequests() == requests + 1; }))
+            << "the player asked weston for no move";
+        for (Point travel : travels) {
+            SCOPED_TRACE("travel " + describe(travel));
+            ASSERT_TRUE(pointer.moveTo(press + travel));
+            expectWindowAt(before + travel);
+        }
+        ASSERT_TRUE(pointer.release(1));
+    }
+};
+
+TEST_F(OnWestonDesktop, AnyPressInTheStripMovesTheWindowByThePointersTravel)
+{
+    std::vector<StripDrag> cases = stripDrags;
+    // Beside the close and minimise spots, which keep their presses.
+    cases.push_back({{370, 6}, {{-30, 20}}});
+    cases.push_back({{390, 6}, {{25, -15}}});
+    for (const StripDrag& c : cases) {
+        SCOPED_TRACE("press at " + describe(c.start));
+        ASSERT_NO_FATAL_FAILURE(dragWindow(c.start, c.travels));
+        EXPECT_TRUE(player->running());
+    }
+}
+
+TEST_F(OnWestonDesktop, OtherPressesLeaveTheWindowWhereItIs)
+{
+    for (const OtherPress& c : otherPresses) {
+        SCOPED_TRACE(c.what);
+        const Point before = origin();
+        const int requests = weston->moveRequests();
+        ASSERT_TRUE(pointer.moveTo(onTestDisplay(before + c.start)));
+        ASSERT_TRUE(pointer.press(c.button));
+        ASSERT_TRUE(pointer.moveTo(onTestDisplay(before + c.start + otherPressTravel)));
+        ASSERT_TRUE(pointer.release(c.button));
+        // A strip drag after it moves the window from where it was before,
+        // and is the only move the player asked for.
+        ASSERT_NO_FATAL_FAILURE(dragWindow({120, 12}, {sentinelTravel}));
+        EXPECT_EQ(origin(), before + sentinelTravel);
+        EXPECT_EQ(weston->moveRequests(), requests + 1);
+    }
+}
+
+// The spots lie in the strip, yet a click on one is the window's own.
+TEST_F(OnWestonDesktop, ClickOnCloseStillCloses)
+{
+    const Point before = origin();
+    ASSERT_TRUE(pointer.click(onTestDisplay(before + Point{386, 6})));
+    const std::optional<int> status = player->waitForExit();
+    ASSERT_TRUE(status) << "the player is still running";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "wait status " << *status;
+    EXPECT_EQ(weston->moveRequests(), 1) << "only the drag into place";
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 
 #include "support/jpeg_fixture.h"
 #include "support/temp_dir.h"
+#include "ui/e2e/drag_cases.h"
 #include "ui/e2e/x_session.h"
 
 using namespace e2e;
@@ -211,17 +212,7 @@ protected:
 
 TEST_F(PlayerDrag, AnyPressInTheStripMovesTheWindowByThePointersTravel)
 {
-    struct Case {
-        Point start;
-        std::vector<Point> travels;
-    };
-    const Case cases[] = {
-        {{20, 29}, {{1, 0}, {37, 23}, {-80, 51}, {5, -9}}},
-        {{0, 0}, {{-3, -4}, {60, 2}}},
-        {{200, 15}, {{0, 1}, {-120, -90}}},
-        {{401, 29}, {{17, 33}}},
-    };
-    for (const Case& c : cases) {
+    for (const StripDrag& c : stripDrags) {
         SCOPED_TRACE("press at " + describe(c.start));
         ASSERT_NO_FATAL_FAILURE(dragWindow(c.start, c.travels));
         EXPECT_TRUE(player->running());
@@ -230,29 +221,16 @@ TEST_F(PlayerDrag, AnyPressInTheStripMovesTheWindowByThePointersTravel)
 
 TEST_F(PlayerDrag, OtherPressesLeaveTheWindowWhereItIs)
 {
-    struct Case {
-        const char* what;
-        Point start;
-        int button;
-    };
-    const Case cases[] = {
-        {"left press just below the strip", {20, 30}, 1},
-        {"left press low on the background", {20, 280}, 1},
-        {"right press in the strip", {20, 5}, 3},
-        {"middle press in the strip", {20, 5}, 2},
-    };
-    const Point travel{60, 45};
-    for (const Case& c : cases) {
+    for (const OtherPress& c : otherPresses) {
         SCOPED_TRACE(c.what);
         const Point before = origin();
         ASSERT_TRUE(pointer.moveTo(before + c.start));
         ASSERT_TRUE(pointer.press(c.button));
-        ASSERT_TRUE(pointer.moveTo(before + c.start + travel));
+        ASSERT_TRUE(pointer.moveTo(before + c.start + otherPressTravel));
         ASSERT_TRUE(pointer.release(c.button));
         // A strip drag after it moves the window from where it was before.
-        const Point sentinel{-7, 5};
-        ASSERT_NO_FATAL_FAILURE(dragWindow({120, 12}, {sentinel}));
-        EXPECT_EQ(origin(), before + sentinel);
+        ASSERT_NO_FATAL_FAILURE(dragWindow({120, 12}, {sentinelTravel}));
+        EXPECT_EQ(origin(), before + sentinelTravel);
     }
 }
 

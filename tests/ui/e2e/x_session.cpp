@@ -225,6 +225,14 @@ XSession::XSession()
     XSetErrorHandler(ignoreErrors);
 }
 
+XSession::XSession(const std::string& displayName)
+{
+    dpy = XOpenDisplay(displayName.c_str());
+    if (!dpy)
+        throw std::runtime_error("cannot open the display " + displayName);
+    XSetErrorHandler(ignoreErrors);
+}
+
 XSession::~XSession()
 {
     XCloseDisplay(dpy);
@@ -282,6 +290,11 @@ Point XSession::size(XID window)
     return {attributes.width, attributes.height};
 }
 
+Point XSession::screenSize()
+{
+    return {DisplayWidth(dpy, DefaultScreen(dpy)), DisplayHeight(dpy, DefaultScreen(dpy))};
+}
+
 std::optional<WindowClass> XSession::windowClass(XID window)
 {
     XClassHint hint{};
@@ -304,7 +317,12 @@ std::optional<long> XSession::wmState(XID window)
 
 Colour XSession::pixel(Point screen)
 {
-    XImage* image = XGetImage(dpy, DefaultRootWindow(dpy), screen.x, screen.y, 1, 1, AllPlanes, ZPixmap);
+    return pixel(DefaultRootWindow(dpy), screen);
+}
+
+Colour XSession::pixel(XID window, Point at)
+{
+    XImage* image = XGetImage(dpy, window, at.x, at.y, 1, 1, AllPlanes, ZPixmap);
     if (!image)
         return {-1, -1, -1};
     const unsigned long p = XGetPixel(image, 0, 0);

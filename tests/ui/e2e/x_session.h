@@ -79,10 +79,11 @@ struct WindowClass {
     std::string instance, name;
 };
 
-// A connection to the test display.
+// A connection to the test display, or to the display named.
 class XSession {
 public:
     XSession();
+    explicit XSession(const std::string& displayName);
     ~XSession();
     XSession(const XSession&) = delete;
     XSession& operator=(const XSession&) = delete;
@@ -98,12 +99,16 @@ public:
     // The screen position of the window's top left corner, and its size.
     Point origin(XID window);
     Point size(XID window);
+    // The size of the display's screen.
+    Point screenSize();
     // The window's WM_CLASS, if it has one.
     std::optional<WindowClass> windowClass(XID window);
     // The window's WM_STATE (1 normal, 3 iconic) if it has one.
     std::optional<long> wmState(XID window);
     // The colour on screen at a point.
     Colour pixel(Point screen);
+    // The colour of the window's own content at a point of it.
+    Colour pixel(XID window, Point at);
     // Covers the rectangle with a window of solid `colour` and takes it away
     // again, so that what lay below is exposed and must repaint.
     void coverAndUncover(Point at, Point extent, Colour colour);
