@@ -250,7 +250,12 @@ const std::vector<FaultCase> faultCases = {
      "data/base.txt", 5, Severity::Error, "s its pages claim (a damaged page): the player plays only what decodes"},
     {"sound of no audio", [](const TempDir& d) { d.write("sounds/busy.ogg", fixture::oggVorbisHeadersOnly(2, rate)); },
      "data/base.txt", 5, Severity::Error, "sounds/busy.ogg holds no audio"},
-    {"sound of six channels", [](const TempDir& d) { d.write("sounds/busy.ogg", fixture::oggVorbisTones(6, rate, busyFrames)); },
+    // Quiet enough that the mix-down to stereo does not clip.
+    {"sound of six channels",
+     [](const TempDir& d) {
+         d.write("sounds/busy.ogg",
+                 fixture::oggVorbisSines({440, 550, 660, 55, 330, 770}, rate, busyFrames, 0.25));
+     },
      "data/base.txt", 5, Severity::Error, "has 6 channels: the player mixes them down to stereo"},
     {"sound chaining two formats",
      [](const TempDir& d) { d.write("sounds/busy.ogg", fixture::chainedOggVorbis(1, 22050, 22050, 2, 44100, 44100)); },
