@@ -8,6 +8,7 @@
 TickResult Engine::tick()
 {
     ++tickCount;
+    advanceSleepTimer();  // counts while stopped too
     if (!playing)
         return {};
     retriggerOneShot();
