@@ -27,6 +27,7 @@ wxBEGIN_EVENT_TABLE(SorellanWindow, wxFrame)
     EVT_MOTION(SorellanWindow::onMotion)
     EVT_MOUSE_CAPTURE_LOST(SorellanWindow::onCaptureLost)
     EVT_RIGHT_DOWN(SorellanWindow::onRightDown)
+    EVT_RIGHT_DCLICK(SorellanWindow::onRightDown)  // a right click soon after another comes as this
     EVT_MENU_RANGE(ID_SLEEP_OFF, ID_SLEEP_2_HOURS, SorellanWindow::onSleepTimerChosen)
     EVT_CHOICE(ID_AMBIENCE_CHOOSER, SorellanWindow::onAmbienceChosen)
     EVT_SLIDER(ID_MASTER_SLIDER, SorellanWindow::onMasterVolume)

@@ -27,7 +27,9 @@ const SleepTimerChoice sleepTimerChoices[] = {
 }
 
 // Presses on the controls go to the controls, so only the background (the
-// drag strip and the chrome spots included) opens the menu.
+// drag strip and the chrome spots included) opens the menu. A press within
+// the double-click time of the one before arrives as a double click instead
+// of a press, and opens it too.
 void SorellanWindow::onRightDown(wxMouseEvent& event)
 {
     const std::unique_ptr<wxMenu> menu = buildPopupMenu();

@@ -486,8 +486,8 @@ TEST_F(WindowInput, RightClickOnTheBackgroundOpensTheSleepTimerMenu)
     EXPECT_EQ(status(), "Sleep in 15 minutes");
     EXPECT_EQ(window->engine.sleepTicksLeft, 15u * 600);
 
-    // With the pointer: the active choice is checked, and choosing it again
-    // restarts the timer.
+    // With the pointer: resting on "Sleep timer" opens its submenu, where
+    // the active choice is checked and choosing it again restarts the timer.
     for (int i = 0; i < 100; ++i)
         window->engine.tick();
     ASSERT_EQ(window->engine.sleepTicksLeft, 15u * 600 - 100);
@@ -497,16 +497,16 @@ TEST_F(WindowInput, RightClickOnTheBackgroundOpensTheSleepTimerMenu)
         MenuScript script(sim, {
             [&] {
                 GtkWidget* menu = shownMenu("Sleep timer");
-                if (menu && itemSteady(menu, 0, sleepItem)) {
+                if (menu && itemSteady(menu, 0, sleepItem))
                     sim.MouseMove(sleepItem);
-                    sim.MouseClick();
-                }
                 return shownMenu("Off") != nullptr;
             },
             [&] {
+                if (shownMenus().empty())
+                    return true;  // closed by the choice
                 GtkWidget* menu = shownMenu("Off");
                 if (!menu)
-                    return true;  // closed: chosen
+                    return false;
                 checked = checkedLabels(menu);
                 if (itemSteady(menu, 1, fifteenItem)) {
                     sim.MouseMove(fifteenItem);
@@ -550,18 +550,40 @@ TEST_F(WindowInput, OnlyTheBackgroundOpensTheMenuOnARightClick)
 {
     writeInstallation();
     openWindow();
-    // Whether the window's menu opened; if it did, it is closed again.
-    bool opened = false;
-    auto watch = [&] {
-        return std::make_unique<MenuScript>(sim, std::vector<std::function<bool()>>{[&] {
-            if (!shownMenu("Sleep timer"))
-                return false;
-            opened = true;
+    // How often the window's menu has opened; each time it is closed again.
+    // The watch runs for the whole test.
+    int opened = 0;
+    bool showing = false;
+    MenuScript watch(sim, {[&] {
+        const bool shown = shownMenu("Sleep timer") != nullptr;
+        if (shown && !showing) {
+            ++opened;
             sim.Char(WXK_ESCAPE);
-            return true;
-        }}, std::chrono::hours(1));
-    };
+        }
+        showing = shown;
+        return false;
+    }}, std::chrono::hours(1));
 
+    // The background, in the drag strip too.
+    for (const wxPoint at : {wxPoint(20, 100), wxPoint(120, 12), wxPoint(380, 290)}) {
+        SCOPED_TRACE(testing::Message() << at.x << "," << at.y);
+        opened = 0;
+        rightClickAt(window->ClientToScreen(at));
+        EXPECT_TRUE(waitFor([&] { return opened == 1 && shownMenus().empty(); })) << opened;
+        EXPECT_FALSE(window->dragging);
+    }
+
+    // A right click soon after the one before (toolkits make a double click
+    // of the two) opens it again.
+    opened = 0;
+    const wxPoint twice = window->ClientToScreen(wxPoint(60, 140));
+    rightClickAt(twice);
+    rightClickAt(twice);
+    EXPECT_TRUE(waitFor([&] { return opened == 2 && shownMenus().empty(); })) << opened;
+
+    // The controls: each click is followed by one on the background, and once
+    // that one's menu has come and gone, the control's click has been
+    // handled too.
     const struct {
         const char* what;
         int id;
@@ -573,32 +595,22 @@ TEST_F(WindowInput, OnlyTheBackgroundOpensTheMenuOnARightClick)
         {"stop", ID_STOP_BUTTON, false},           {"play", ID_PLAY_BUTTON, false},
         {"picture", wxID_STATIC, false},           {"status line", ID_STATUS_LINE, true},
     };
+    const wxPoint background = window->ClientToScreen(wxPoint(20, 100));
     for (const auto& c : controls) {
         SCOPED_TRACE(c.what);
         wxWindow* control = window->FindWindow(c.id);
         ASSERT_NE(control, nullptr);
-        opened = false;
-        const auto script = watch();
+        opened = 0;
         rightClickAt(centreOf(control));
         if (c.ownMenu) {
             EXPECT_TRUE(waitFor([] { return !shownMenus().empty(); })) << "its own menu";
             closeOpenMenus();
         }
-        settle();  // once the window has moved, the right click has been handled
-        EXPECT_FALSE(opened);
-        EXPECT_TRUE(shownMenus().empty());
+        rightClickAt(background);
+        EXPECT_TRUE(waitFor([&] { return opened >= 1 && shownMenus().empty(); }));
+        EXPECT_EQ(opened, 1) << "the control's click opened the window's menu";
     }
-
-    // The background, in the drag strip too; the strip still drags after.
-    for (const wxPoint at : {wxPoint(20, 100), wxPoint(120, 12), wxPoint(380, 290)}) {
-        SCOPED_TRACE(testing::Message() << at.x << "," << at.y);
-        opened = false;
-        const auto script = watch();
-        rightClickAt(window->ClientToScreen(at));
-        EXPECT_TRUE(waitFor([&] { return opened && shownMenus().empty(); }));
-        EXPECT_FALSE(window->dragging);
-        settle();
-    }
+    EXPECT_FALSE(window->dragging);
     EXPECT_TRUE(window->IsShown());
 }
 
