@@ -234,12 +234,13 @@ TEST_F(PlayerDrag, OtherPressesLeaveTheWindowWhereItIs)
         const char* what;
         Point start;
         int button;
+        bool opensMenu;  // the window's popup menu
     };
     const Case cases[] = {
-        {"left press just below the strip", {20, 30}, 1},
-        {"left press low on the background", {20, 280}, 1},
-        {"right press in the strip", {20, 5}, 3},
-        {"middle press in the strip", {20, 5}, 2},
+        {"left press just below the strip", {20, 30}, 1, false},
+        {"left press low on the background", {20, 280}, 1, false},
+        {"right press in the strip", {20, 5}, 3, true},
+        {"middle press in the strip", {20, 5}, 2, false},
     };
     const Point travel{60, 45};
     for (const Case& c : cases) {
@@ -247,8 +248,18 @@ TEST_F(PlayerDrag, OtherPressesLeaveTheWindowWhereItIs)
         const Point before = origin();
         ASSERT_TRUE(pointer.moveTo(before + c.start));
         ASSERT_TRUE(pointer.press(c.button));
+        if (c.opensMenu) {
+            EXPECT_TRUE(eventually([&] { return !x.viewablePopups().empty(); })) << "no menu";
+        }
         ASSERT_TRUE(pointer.moveTo(before + c.start + travel));
         ASSERT_TRUE(pointer.release(c.button));
+        EXPECT_EQ(origin(), before);
+        // A menu released soon after it opened stays open, and would take
+        // the next press for itself.
+        if (c.opensMenu && !x.viewablePopups().empty()) {
+            ASSERT_TRUE(xdotool("key Escape"));
+            EXPECT_TRUE(eventually([&] { return x.viewablePopups().empty(); })) << "the menu stays open";
+        }
         // A strip drag after it moves the window from where it was before.
         const Point sentinel{-7, 5};
         ASSERT_NO_FATAL_FAILURE(dragWindow({120, 12}, {sentinel}));
