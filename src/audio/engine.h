@@ -102,6 +102,16 @@ public:
     // holds OpenAL's lock, and every call would wait for it.
     bool isReopening() const { return reopening != nullptr; }
 
+    // The sleep timer. It counts the ticks whether playing or not; over its
+    // last minute (the whole of a shorter timer) the listener gain falls to
+    // silence, then the engine stops as stop() does and the listener is back
+    // at the master volume. Starting it again restarts it; 0 ticks cancels it.
+    void startSleepTimer(std::uint32_t ticks);
+    void cancelSleepTimer();
+    bool sleepTimerRunning() const { return sleepTicksLeft > 0; }
+    bool sleepWindingDown() const;
+    void advanceSleepTimer();
+
     // The state, plain data as the scheduler and the tests read it.
     AudioDevice audioDevice;
     std::vector<ALuint> buffers;
@@ -118,20 +128,24 @@ public:
     std::uint32_t activityDriftInterval = 0;
     std::uint32_t lastActivityDriftTick = 0;
     bool activityAuto = false;
+    int masterPosition = 100;            // the master volume as last set, 0..100
+    std::uint32_t sleepTimerTicks = 0;   // the running sleep timer's length; 0 when none runs
+    std::uint32_t sleepTicksLeft = 0;    // ticks until it stops the engine
     // The current ambience's entries and their ramps; entry i is played by voice i.
     std::vector<SoundEntry> soundEntries;
     std::vector<GainRamp> gainRamps;
     std::vector<std::uint32_t> oneShotIndices;
-    // Voice i's gain and the master slider's position, kept here so that
-    // they outlive a device and are set again on the next.
+    // Voice i's gain, kept here so that it outlives a device and is set
+    // again on the next (as masterPosition is).
     std::vector<float> voiceGains;
-    int masterPosition = 100;
     std::uint32_t lastReopenTick = 0;
     RandomDraw random;                // the one generator behind every random draw
     std::vector<char> decodeScratch;  // PCM of the sound being loaded, reused within a load
 
 private:
     void showStatus(const char* text);
+    // The master volume, less what the sleep timer's wind-down has taken.
+    void applyListenerGain();
     // Gives every entry that `touches` the mix formula's gain at the given
     // positions, ending its ramp; the other entries keep gain and ramp.
     template <class Touches>

@@ -25,13 +25,16 @@ void Engine::stop()
 {
     playing = false;
     stopAllVoices();
+    // Stopped while winding down, the player has gone to sleep early: the
+    // timer has done its work, and the sound is at the master volume again.
+    if (sleepWindingDown())
+        cancelSleepTimer();
 }
 
 void Engine::setMasterVolume(int position)
 {
     masterPosition = position;
-    if (audioDevice.isOpen())
-        alListenerf(AL_GAIN, sliderValue(position));
+    applyListenerGain();
 }
 
 template <class Touches>

@@ -70,7 +70,7 @@ void Engine::takeAudioDevice(AudioDevice device)
 {
     audioDevice = std::move(device);
     audioDevice.makeCurrent();
-    alListenerf(AL_GAIN, sliderValue(masterPosition));
+    applyListenerGain();
     mixerWatch.restart();
     missingDeviceText = nullptr;
 

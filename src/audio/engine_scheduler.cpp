@@ -9,6 +9,7 @@ TickResult Engine::tick()
 {
     ++tickCount;
     keepAudioDevice();
+    advanceSleepTimer();  // counts while stopped too
     if (!playing)
         return {};
     retriggerOneShot();

@@ -24,7 +24,7 @@ void Engine::openAudioDevice()
     keepingDevice = true;
     audioDevice.open();
     if (audioDevice.isOpen()) {
-        alListenerf(AL_GAIN, sliderValue(masterPosition));
+        applyListenerGain();
         mixerWatch.restart();
         missingDeviceText = nullptr;
     } else {

@@ -1,5 +1,7 @@
 #include "audio/mix.h"
 
+#include <algorithm>
+
 #include "audio/random_draw.h"
 
 float activityFactor(int group, float activity)
@@ -47,4 +49,17 @@ std::uint32_t nextDriftWait(int r) { return 600 + static_cast<std::uint32_t>(r %
 float rampStep(float gain, float target, int divisor)
 {
     return gain - (gain - target) / static_cast<float>(divisor);
+}
+
+std::uint32_t windDownLength(std::uint32_t timerTicks)
+{
+    return std::min(timerTicks, sleepWindDownTicks);
+}
+
+float windDownShare(std::uint32_t ticksLeft, std::uint32_t timerTicks)
+{
+    const std::uint32_t length = windDownLength(timerTicks);
+    if (ticksLeft >= length)
+        return 1.0f;
+    return static_cast<float>(ticksLeft) / static_cast<float>(length);
 }

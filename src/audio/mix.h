@@ -31,3 +31,11 @@ constexpr std::uint32_t firstDriftWait = 100;  // after an auto box is checked
 
 // One tick of a gain ramp: the gain moves 1/divisor of the way to the target.
 float rampStep(float gain, float target, int divisor);
+
+// The sleep timer's wind-down: the last minute of a timer, or the whole of a
+// shorter one, over which the listener gain falls in a straight line.
+constexpr std::uint32_t sleepWindDownTicks = 600;
+std::uint32_t windDownLength(std::uint32_t timerTicks);
+// The share of the master gain left with `ticksLeft` of a `timerTicks` timer
+// to go: 1 before the wind-down, then ticksLeft / windDownLength, 0 at the end.
+float windDownShare(std::uint32_t ticksLeft, std::uint32_t timerTicks);

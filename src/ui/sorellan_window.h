@@ -15,6 +15,7 @@
 #include "audio/engine.h"
 
 class wxCheckBox;
+class wxMenu;
 class wxSlider;
 class wxStaticBitmap;
 class wxTextCtrl;
@@ -32,6 +33,12 @@ enum SorellanWindowId {
     ID_INTENSITY_AUTO = 10007,
     ID_TICK_TIMER = 10008,
     ID_ACTIVITY_AUTO = 10009,
+    // The sleep timer's choices in the window's popup menu, in menu order.
+    ID_SLEEP_OFF = 10020,
+    ID_SLEEP_15_MINUTES = 10021,
+    ID_SLEEP_30_MINUTES = 10022,
+    ID_SLEEP_1_HOUR = 10023,
+    ID_SLEEP_2_HOURS = 10024,
     ID_ACTIVITY_SLIDER = 10042,
 };
 
@@ -57,6 +64,11 @@ public:
     void onMotion(wxMouseEvent& event);
     void onLeftUp(wxMouseEvent& event);
     void onCaptureLost(wxMouseCaptureLostEvent& event);
+
+    // The popup menu of the window's background, and its sleep timer.
+    void onRightDown(wxMouseEvent& event);
+    std::unique_ptr<wxMenu> buildPopupMenu();
+    void onSleepTimerChosen(wxCommandEvent& event);
 
     void onPlay(wxCommandEvent& event);
     void onStop(wxCommandEvent& event);

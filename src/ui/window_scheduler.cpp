@@ -14,9 +14,13 @@ void showDrift(wxSlider* slider, std::optional<int> position)
 
 void SorellanWindow::onTick(wxTimerEvent&)
 {
+    const bool wasPlaying = engine.playing;
     const TickResult shown = engine.tick();
     showDrift(intensitySlider, shown.intensityPosition);
     showDrift(activitySlider, shown.activityPosition);
+    // The sleep timer's end stops the engine: the desktop's controls follow.
+    if (engine.playing != wasPlaying)
+        refreshMediaControls();
 }
 
 void SorellanWindow::retriggerOneShot()

@@ -380,6 +380,10 @@ TEST_F(OnWestonDesktop, OtherPressesLeaveTheWindowWhereItIs)
 {
     for (const OtherPress& c : otherPresses) {
         SCOPED_TRACE(c.what);
+        // The right press opens the window's menu, which takes the pointer;
+        // the plain X server's test shows it opening and closing.
+        if (c.opensMenu)
+            continue;
         const Point before = origin();
         const int requests = weston->moveRequests();
         ASSERT_TRUE(pointer.moveTo(onTestDisplay(before + c.start)));

@@ -23,14 +23,17 @@ file(WRITE ${QUENVALE_LISTENING_CONF}
 set(QUENVALE_LISTENING_ENV ${QUENVALE_TEST_ENV})
 list(FILTER QUENVALE_LISTENING_ENV EXCLUDE REGEX "^ALSOFT_DRIVERS=")
 list(APPEND QUENVALE_LISTENING_ENV "ALSOFT_CONF=${QUENVALE_LISTENING_CONF}")
-add_executable(audio_listening_test listening_test.cpp)
+add_executable(audio_listening_test listening_test.cpp sleep_listening_test.cpp)
 target_link_libraries(audio_listening_test PRIVATE
   quenvale_ui quenvale_test_support quenvale_gui_test_main)
-# One test, added directly: the environment is a list, and it reaches the test
-# whole only through set_tests_properties.
-add_test(NAME Listening.FadeInStopPlayAndMasterVolumeAsHeard COMMAND audio_listening_test)
-set_tests_properties(Listening.FadeInStopPlayAndMasterVolumeAsHeard PROPERTIES
-  ENVIRONMENT "${QUENVALE_LISTENING_ENV}" RUN_SERIAL TRUE TIMEOUT 60)
+# One CTest test per listening test, added directly: the environment is a
+# list, and it reaches the test whole only through set_tests_properties. They
+# run one at a time, as they share the output file.
+foreach(name Listening.FadeInStopPlayAndMasterVolumeAsHeard ListeningToSleep.WindDownStopAndPlayAsHeard)
+  add_test(NAME ${name} COMMAND audio_listening_test --gtest_filter=${name})
+  set_tests_properties(${name} PROPERTIES
+    ENVIRONMENT "${QUENVALE_LISTENING_ENV}" RUN_SERIAL TRUE TIMEOUT 60)
+endforeach()
 
 # Decoded sounds heard through a voice, without a window: the same writer
 # into a file of their own. One test per process, one at a time (they share

@@ -3,45 +3,20 @@
 // to hear the fade-in, Stop, Play and the master volume.
 #include <gtest/gtest.h>
 
-#include <AL/alc.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include <wx/slider.h>
 
-#include "ui/ambience_fixture.h"
-#include "support/wave_recording.h"
+#include "listening_fixture.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-using namespace std::chrono_literals;
-
-constexpr std::uint32_t toneRate = 44100;
-constexpr double toneHz = 441.0;  // a period of exactly 100 frames
-constexpr double toneAmplitude = 0.5;
-constexpr double pi = 3.14159265358979323846;
-
-// Two seconds of a 441 Hz sine: a whole number of cycles, so it loops
-// without a seam.
-std::string sineWav()
-{
-    std::vector<std::int16_t> samples(2 * toneRate);
-    for (std::size_t n = 0; n < samples.size(); ++n)
-        samples[n] = static_cast<std::int16_t>(std::lround(
-            32767.0 * toneAmplitude * std::sin(2.0 * pi * toneHz * static_cast<double>(n) / toneRate)));
-    return fixture::wavPcm16(1, toneRate, samples);
-}
 
 // What the window did at one scheduler tick, read back from OpenAL.
 struct TickRecord {
@@ -50,100 +25,23 @@ struct TickRecord {
     float gain;
 };
 
-// A steady stretch of the output: frames [begin, begin + length) over which
-// the level stays the same.
-struct Plateau {
-    long begin;
-    long length;
-    double level;  // RMS
-};
-
-bool isSilent(const Plateau& p) { return p.level < 1e-5; }
-
-// The steady stretches of a recording of one tone: the level is the RMS
-// over one period of the tone, exact whatever the phase, and a stretch is a
-// run of at least `minFrames` frames over which it stays within 0.2 % (or
-// below 1e-5: silence). The transitions between stretches are left out.
-std::vector<Plateau> plateaus(const Recording& heard, long period, long minFrames)
-{
-    std::vector<Plateau> out;
-    const long frames = static_cast<long>(heard.power.size());
-    if (frames < period)
-        return out;
-    std::vector<double> sums(heard.power.size() + 1, 0.0);
-    for (std::size_t n = 0; n < heard.power.size(); ++n)
-        sums[n + 1] = sums[n] + heard.power[n];
-    auto level = [&](long n) {
-        const auto at = static_cast<std::size_t>(n);
-        return std::sqrt(std::max(0.0, (sums[at + static_cast<std::size_t>(period)] - sums[at]) / period));
-    };
-    auto same = [](double value, double reference) {
-        return std::abs(value - reference) <= 0.002 * reference + 1e-5;
-    };
-    const long last = frames - period;
-    long start = 0;
-    double reference = level(0);
-    auto close = [&](long end) {
-        if (end - start < minFrames)
-            return;
-        const double middle = level((start + end) / 2);
-        if (!out.empty() && same(middle, out.back().level))
-            out.back().length = end - out.back().begin;
-        else
-            out.push_back({start, end - start, middle});
-    };
-    for (long n = 1; n <= last; ++n) {
-        const double value = level(n);
-        if (!same(value, reference)) {
-            close(n);
-            start = n;
-            reference = value;
-        }
-    }
-    close(last + 1);
-    return out;
-}
-
 double fadeIn(double ticks) { return 1.0 - std::pow(0.99, ticks); }
 
-class Listening : public AmbienceTest {
+class Listening : public ListeningTest {
 protected:
     std::uint32_t chosenAtTick = 0;
 
-    // Waits for the window's own timer to tick once more.
-    TickRecord nextTick()
+    // Waits for the window's own timer to tick once more, and records it.
+    TickRecord recordTick()
     {
-        const std::uint32_t before = window->engine.tickCount;
-        EXPECT_TRUE(waitFor([&] { return window->engine.tickCount != before; }, 2s)) << "the timer stopped";
+        waitForTick();
         return {Clock::now(), window->engine.tickCount - chosenAtTick, gain(0)};
-    }
-
-    void holdFor(int ticks)
-    {
-        for (int i = 0; i < ticks; ++i)
-            nextTick();
     }
 };
 
 TEST_F(Listening, FadeInStopPlayAndMasterVolumeAsHeard)
 {
-    const std::string wavePath = configuredWaveFile();
-    ASSERT_FALSE(wavePath.empty())
-        << "ALSOFT_CONF must name an OpenAL Soft configuration with a [wave] file= line";
-    ASSERT_EQ(std::getenv("ALSOFT_DRIVERS"), nullptr)
-        << "ALSOFT_DRIVERS would override the configuration's drivers=wave";
-    std::remove(wavePath.c_str());
-
-    install.write("sounds/tone.wav", sineWav());
-    writeAmbiences({{"tone.txt", "sounds/tone.wav:true:0:false:true\n"}, {"gone.txt", ""}});
-    std::filesystem::remove(install.path() / "data/gone.txt");
-    writeStandardPictures();
-    openWindow();  // with its own 100 ms timer running
-
-    ALCdevice* device = alcGetContextsDevice(alcGetCurrentContext());
-    ASSERT_NE(device, nullptr) << "the window opened no audio device";
-    // The device's full name: its plain specifier only reads "OpenAL Soft".
-    ASSERT_STREQ(alcGetString(device, ALC_ALL_DEVICES_SPECIFIER), "Wave File Writer");
+    ASSERT_NO_FATAL_FAILURE(openToneWindow());
 
     // The fade-in: the real timer drives the ramp; every tick is recorded
     // with the gain OpenAL reports afterwards.
@@ -154,7 +52,7 @@ TEST_F(Listening, FadeInStopPlayAndMasterVolumeAsHeard)
     EXPECT_EQ(sourceState(0), AL_PLAYING);
     std::vector<TickRecord> ramp;
     while (ramp.empty() || ramp.back().ticks < 25)
-        ramp.push_back(nextTick());
+        ramp.push_back(recordTick());
 
     const auto fullAt = Clock::now();
     moveSlider(window->intensitySlider, 100);
@@ -193,49 +91,23 @@ TEST_F(Listening, FadeInStopPlayAndMasterVolumeAsHeard)
     EXPECT_EQ(window->statusLine->GetValue(), "Could not read Ambience 1");
     holdFor(5);
     const auto closeAt = Clock::now();
-    closeWindow();  // closes the device: the writer finishes the file
+    Heard heard;
+    ASSERT_NO_FATAL_FAILURE(listen(heard));
 
     // The gains the scheduler set, tick by tick.
     for (const TickRecord& tick : ramp)
         EXPECT_NEAR(tick.gain, fadeIn(tick.ticks), 1e-4) << "after tick " << tick.ticks;
 
-    const Recording heard = readRecording(wavePath);
-    ASSERT_FALSE(heard.power.empty()) << "no samples in " << wavePath;
-    EXPECT_TRUE(heard.headerFinished) << "the device was not closed with the window";
-    ASSERT_EQ(heard.rate, toneRate) << "the tone must not be resampled: see frequency= in the configuration";
-    const double rate = heard.rate;
-
-    // What was heard, as steady stretches: silence before the choice, the
-    // fade-in one step per tick, the full level, and then silence (Stop),
-    // sound (Play), silence (master 0) and sound (master 100), in that order.
-    // Read this way, the analysis does not depend on when the renderer ran.
-    const long period = std::lround(rate / toneHz);
-    const std::vector<Plateau> steady = plateaus(heard, period, std::lround(rate / 200));
-    auto ms = [&](long frames) { return frames * 1000.0 / rate; };
+    // Silence before the choice, the fade-in one step per tick, the full
+    // level, and then silence (Stop), sound (Play), silence (master 0) and
+    // sound (master 100), in that order.
+    const std::vector<std::vector<Plateau>>& sounding = heard.sounding;
+    const std::vector<Plateau>& silences = heard.silences;
+    auto ms = [&](long frames) { return heard.ms(frames); };
     auto clockMs = [](Clock::time_point from, Clock::time_point to) {
         return std::chrono::duration<double, std::milli>(to - from).count();
     };
-    std::string summary;
-    for (const Plateau& p : steady) {
-        char item[64];
-        std::snprintf(item, sizeof item, " %.4f/%.0fms", p.level, ms(p.length));
-        summary += item;
-    }
-    std::printf("rendered %.2f s at %u Hz, %u channels; steady stretches (RMS/length):%s\n",
-                heard.power.size() / rate, heard.rate, heard.channels, summary.c_str());
 
-    ASSERT_FALSE(steady.empty());
-    ASSERT_TRUE(isSilent(steady.front())) << "sound before the ambience was chosen";
-    std::vector<std::vector<Plateau>> sounding;  // the stretches between silences
-    std::vector<Plateau> silences;
-    for (std::size_t i = 1; i < steady.size(); ++i) {
-        if (isSilent(steady[i]))
-            silences.push_back(steady[i]);
-        else if (isSilent(steady[i - 1]) || sounding.empty())
-            sounding.push_back({steady[i]});
-        else
-            sounding.back().push_back(steady[i]);
-    }
     ASSERT_GE(sounding.size(), 3u)
         << "expected sound until Stop, then silence, sound after Play, silence at master volume 0 "
            "and sound at master volume 100 on through an unreadable choice";

@@ -49,6 +49,30 @@ TEST(MixGain, SliderExamples)
                     c.gain, 1e-6f);
 }
 
+TEST(WindDown, StraightLineOverTheLastMinute)
+{
+    struct Case {
+        std::uint32_t ticksLeft;
+        std::uint32_t timerTicks;
+        float share;
+    };
+    const Case cases[] = {
+        // A 15-minute timer: untouched until the last 600 ticks.
+        {9000, 9000, 1.0f}, {601, 9000, 1.0f}, {600, 9000, 1.0f}, {599, 9000, 599.0f / 600},
+        {300, 9000, 0.5f},  {1, 9000, 1.0f / 600}, {0, 9000, 0.0f},
+        // A timer shorter than a minute winds down over all of it.
+        {40, 40, 1.0f}, {39, 40, 39.0f / 40}, {20, 40, 0.5f}, {0, 40, 0.0f},
+        {600, 600, 1.0f}, {300, 600, 0.5f},
+        // No timer.
+        {0, 0, 1.0f},
+    };
+    for (const Case& c : cases)
+        EXPECT_FLOAT_EQ(windDownShare(c.ticksLeft, c.timerTicks), c.share)
+            << c.ticksLeft << " of " << c.timerTicks << " ticks left";
+    EXPECT_EQ(windDownLength(72000), sleepWindDownTicks);
+    EXPECT_EQ(windDownLength(40), 40u);
+}
+
 TEST(IsDue, UnsignedDifference)
 {
     constexpr std::uint32_t max = std::numeric_limits<std::uint32_t>::max();

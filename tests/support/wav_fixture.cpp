@@ -1,5 +1,6 @@
 #include "support/wav_fixture.h"
 
+#include <cmath>
 #include <stdexcept>
 
 namespace fixture {
@@ -61,6 +62,16 @@ std::string wavPcm16(int channels, std::uint32_t rate, const std::vector<std::in
 std::string wavPcm16Ramps(int channels, std::uint32_t rate, long frames)
 {
     return wavPcm16(channels, rate, ramps(channels, frames));
+}
+
+std::string wavSine(std::uint32_t rate, double hz, double amplitude, long frames)
+{
+    constexpr double pi = 3.14159265358979323846;
+    std::vector<std::int16_t> samples(static_cast<std::size_t>(frames));
+    for (std::size_t n = 0; n < samples.size(); ++n)
+        samples[n] = static_cast<std::int16_t>(
+            std::lround(32767.0 * amplitude * std::sin(2.0 * pi * hz * static_cast<double>(n) / rate)));
+    return wavPcm16(1, rate, samples);
 }
 
 } // namespace fixture

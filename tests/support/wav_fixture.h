@@ -22,4 +22,7 @@ std::string wavPcm16(int channels, std::uint32_t rate, const std::vector<std::in
 // The same, with `frames` frames of ramps().
 std::string wavPcm16Ramps(int channels, std::uint32_t rate, long frames);
 
+// A mono WAV of `frames` frames of a sine of `hz` at `amplitude` (full scale 1).
+std::string wavSine(std::uint32_t rate, double hz, double amplitude, long frames);
+
 } // namespace fixture

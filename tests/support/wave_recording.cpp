@@ -94,3 +94,42 @@ Recording readRecording(const std::string& path)
     return out;
 }
 
+std::vector<Plateau> plateaus(const Recording& heard, long period, long minFrames)
+{
+    std::vector<Plateau> out;
+    const long frames = static_cast<long>(heard.power.size());
+    if (frames < period)
+        return out;
+    std::vector<double> sums(heard.power.size() + 1, 0.0);
+    for (std::size_t n = 0; n < heard.power.size(); ++n)
+        sums[n + 1] = sums[n] + heard.power[n];
+    auto level = [&](long n) {
+        const auto at = static_cast<std::size_t>(n);
+        return std::sqrt(std::max(0.0, (sums[at + static_cast<std::size_t>(period)] - sums[at]) / period));
+    };
+    auto same = [](double value, double reference) {
+        return std::abs(value - reference) <= 0.002 * reference + 1e-5;
+    };
+    const long last = frames - period;
+    long start = 0;
+    double reference = level(0);
+    auto close = [&](long end) {
+        if (end - start < minFrames)
+            return;
+        const double middle = level((start + end) / 2);
+        if (!out.empty() && same(middle, out.back().level))
+            out.back().length = end - out.back().begin;
+        else
+            out.push_back({start, end - start, middle});
+    };
+    for (long n = 1; n <= last; ++n) {
+        const double value = level(n);
+        if (!same(value, reference)) {
+            close(n);
+            start = n;
+            reference = value;
+        }
+    }
+    close(last + 1);
+    return out;
+}

@@ -226,8 +226,18 @@ TEST_F(PlayerDrag, OtherPressesLeaveTheWindowWhereItIs)
         const Point before = origin();
         ASSERT_TRUE(pointer.moveTo(before + c.start));
         ASSERT_TRUE(pointer.press(c.button));
+        if (c.opensMenu) {
+            EXPECT_TRUE(eventually([&] { return !x.viewablePopups().empty(); })) << "no menu";
+        }
         ASSERT_TRUE(pointer.moveTo(before + c.start + otherPressTravel));
         ASSERT_TRUE(pointer.release(c.button));
+        EXPECT_EQ(origin(), before);
+        // A menu released soon after it opened stays open, and would take
+        // the next press for itself.
+        if (c.opensMenu && !x.viewablePopups().empty()) {
+            ASSERT_TRUE(xdotool("key Escape"));
+            EXPECT_TRUE(eventually([&] { return x.viewablePopups().empty(); })) << "the menu stays open";
+        }
         // A strip drag after it moves the window from where it was before.
         ASSERT_NO_FATAL_FAILURE(dragWindow({120, 12}, {sentinelTravel}));
         EXPECT_EQ(origin(), before + sentinelTravel);

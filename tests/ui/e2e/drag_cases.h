@@ -28,13 +28,14 @@ struct OtherPress {
     const char* what;
     Point start;
     int button;
+    bool opensMenu;  // the window's popup menu
 };
 
 inline const std::vector<OtherPress> otherPresses = {
-    {"left press just below the strip", {20, 30}, 1},
-    {"left press low on the background", {20, 280}, 1},
-    {"right press in the strip", {20, 5}, 3},
-    {"middle press in the strip", {20, 5}, 2},
+    {"left press just below the strip", {20, 30}, 1, false},
+    {"left press low on the background", {20, 280}, 1, false},
+    {"right press in the strip", {20, 5}, 3, true},
+    {"middle press in the strip", {20, 5}, 2, false},
 };
 inline constexpr Point otherPressTravel{60, 45};
 

@@ -267,6 +267,25 @@ XID XSession::waitForWindow(pid_t pid, const std::string& title, std::chrono::mi
     return window;
 }
 
+std::vector<XID> XSession::viewablePopups()
+{
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    std::vector<XID> found;
+    if (!XQueryTree(dpy, DefaultRootWindow(dpy), &root, &parent, &children, &count))
+        return found;
+    for (unsigned int i = 0; i < count; ++i) {
+        XWindowAttributes attributes;
+        if (XGetWindowAttributes(dpy, children[i], &attributes) && attributes.override_redirect &&
+            attributes.map_state == IsViewable)
+            found.push_back(children[i]);
+    }
+    if (children)
+        XFree(children);
+    return found;
+}
+
 bool XSession::viewable(XID window)
 {
     XWindowAttributes attributes;

@@ -95,6 +95,9 @@ public:
     XID waitForWindow(pid_t pid, const std::string& title, std::chrono::milliseconds timeout = 20s);
     // Every viewable window of `pid` (a dialog would be one more).
     std::vector<XID> viewableWindowsOf(pid_t pid);
+    // The viewable top-level windows that bypass the window manager (menus,
+    // tooltips): they carry no process id.
+    std::vector<XID> viewablePopups();
     bool viewable(XID window);
     // The screen position of the window's top left corner, and its size.
     Point origin(XID window);
