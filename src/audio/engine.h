@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "audio/audio_device.h"
+#include "audio/decode_workers.h"
 #include "audio/random_draw.h"
 #include "catalogue/ambience.h"
 
@@ -55,7 +56,10 @@ public:
 
     // Loading. setAmbience takes a description's entries as the current
     // ambience; loadAmbience replaces the voices with them, loads every sound
-    // with its starting gain and leaves the engine playing.
+    // with its starting gain and leaves the engine playing. The sounds are
+    // decoded by `decodeWorkers` threads; everything else of the load,
+    // every audio call and report included, happens on the calling thread
+    // in entry order.
     void setAmbience(AmbienceDescription description);
     void loadAmbience();
     void resetGainRamps();
@@ -97,8 +101,10 @@ public:
     std::vector<SoundEntry> soundEntries;
     std::vector<GainRamp> gainRamps;
     std::vector<std::uint32_t> oneShotIndices;
-    RandomDraw random;                // the one generator behind every random draw
-    std::vector<char> decodeScratch;  // PCM of the sound being loaded, reused within a load
+    RandomDraw random;  // the one generator behind every random draw
+    // Threads that decode a load's sounds while this thread hands them to
+    // the audio library; 0 decodes each here, in its turn.
+    unsigned decodeWorkers = decodeWorkersForThisMachine();
 
 private:
     void showStatus(const char* text);

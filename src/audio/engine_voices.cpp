@@ -64,5 +64,5 @@ void Engine::loadSound(int index, const char* path, bool loop)
 {
     if (index < 0 || static_cast<std::size_t>(index) >= sources.size())
         return;
-    fillVoice(buffers[index], sources[index], path, loop, decodeScratch);
+    fillVoice(buffers[index], sources[index], path, loop);
 }
