@@ -12,6 +12,8 @@ PlayResult Engine::play()
     if (playing)
         return PlayResult::AlreadyPlaying;
     playing = true;
+    if (!sources.empty())
+        audioDevice.resume();  // before the first voice starts
     for (std::size_t i = 0; i < soundEntries.size() && i < sources.size(); ++i)
         if (!soundEntries[i].oneShot)
             alSourcePlay(sources[i]);
@@ -25,6 +27,7 @@ void Engine::stop()
 {
     playing = false;
     stopAllVoices();
+    audioDevice.pause();  // nothing can sound until Play or the next load
 }
 
 void Engine::setMasterVolume(int position)

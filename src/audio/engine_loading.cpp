@@ -33,6 +33,8 @@ void Engine::loadAmbience()
 
     resetVoices();
     resetGainRamps();
+    if (count > 0)
+        audioDevice.resume();  // the voices start as they are loaded
 
     for (std::size_t i = 0; i < count; ++i) {
         const SoundEntry& entry = soundEntries[i];
@@ -61,4 +63,6 @@ void Engine::loadAmbience()
     }
     playing = true;
     loaded = true;
+    if (count == 0)
+        audioDevice.pause();  // an ambience without sounds has nothing to mix
 }

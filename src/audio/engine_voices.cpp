@@ -20,6 +20,7 @@ void Engine::showStatus(const char* text)
 void Engine::openAudioDevice()
 {
     audioDevice.open();
+    audioDevice.pause();  // nothing is loaded yet
 }
 
 void Engine::stopAllVoices()
