@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include "audio/audio_device.h"
@@ -45,8 +46,14 @@ public:
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
 
-    // Device and voices.
+    // Device and voices. openAudioDevice opens the device and leaves it
+    // paused until something can sound. startOpeningAudioDevice does the
+    // same on a thread of its own, so that the caller can build its window
+    // meanwhile; finishOpeningAudioDevice waits for that thread, and must
+    // come before any other operation.
     void openAudioDevice();
+    void startOpeningAudioDevice();
+    void finishOpeningAudioDevice();
     void resetVoices();
     void stopAllVoices();
     void releaseVoices();
@@ -114,4 +121,5 @@ private:
     void remix(int intensityPosition, int activityPosition, Touches touches);
 
     EngineListener* listener;
+    std::thread deviceOpening;
 };

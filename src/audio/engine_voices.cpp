@@ -2,11 +2,14 @@
 // entry, their gains, and their release.
 #include <AL/al.h>
 
+#include <system_error>
+
 #include "audio/engine.h"
 #include "audio/voice_objects.h"
 
 Engine::~Engine()
 {
+    finishOpeningAudioDevice();
     deleteVoices(buffers, sources);
     audioDevice.close();
 }
@@ -21,6 +24,23 @@ void Engine::openAudioDevice()
 {
     audioDevice.open();
     audioDevice.pause();  // nothing is loaded yet
+}
+
+void Engine::startOpeningAudioDevice()
+{
+    if (deviceOpening.joinable())
+        return;
+    try {
+        deviceOpening = std::thread([this] { openAudioDevice(); });
+    } catch (const std::system_error&) {
+        openAudioDevice();  // no thread to be had: open it here
+    }
+}
+
+void Engine::finishOpeningAudioDevice()
+{
+    if (deviceOpening.joinable())
+        deviceOpening.join();
 }
 
 void Engine::stopAllVoices()

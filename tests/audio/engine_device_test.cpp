@@ -1,4 +1,5 @@
-// The device mixes only while something can sound: paused from the start,
+// The engine's audio device: opened on the caller's thread or on one of its
+// own, and mixing only while something can sound: paused from the start,
 // after Stop and after an ambience of no sounds, running again before a load
 // or Play starts a voice. Read back from OpenAL Soft's null backend: its
 // device clock, which counts the samples its mixer has made, and the offset
@@ -14,7 +15,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-class DevicePause : public EngineTest {
+class Device : public EngineTest {
 protected:
     // Samples the device has mixed, as nanoseconds of its clock.
     static ALCint64SOFT deviceClock()
@@ -44,7 +45,7 @@ protected:
     }
 };
 
-TEST_F(DevicePause, TheMixerRunsOnlyWhileSomethingCanSound)
+TEST_F(Device, TheMixerRunsOnlyWhileSomethingCanSound)
 {
     writeSound("sounds/a.wav", 5.0);
     ASSERT_GE(deviceClock(), 0) << "the device has no clock to read";
@@ -88,7 +89,7 @@ TEST_F(DevicePause, TheMixerRunsOnlyWhileSomethingCanSound)
     EXPECT_EQ(alcGetCurrentContext(), nullptr) << "a paused device is closed all the same";
 }
 
-TEST_F(DevicePause, PauseAndResumeAreSafeTwiceAndWithoutADevice)
+TEST_F(Device, PauseAndResumeAreSafeTwiceAndWithoutADevice)
 {
     writeSound("sounds/a.wav", 5.0);
     AudioDevice& device = engine.audioDevice;
@@ -113,6 +114,38 @@ TEST_F(DevicePause, PauseAndResumeAreSafeTwiceAndWithoutADevice)
     EXPECT_FALSE(device.isPaused());
     device.resume();
     EXPECT_EQ(alcGetCurrentContext(), nullptr);
+}
+
+TEST_F(Device, OpenedOnAThreadOfItsOwn)
+{
+    writeSound("sounds/a.wav", 5.0);
+    engine.releaseVoices();  // the process has one device at a time
+    ASSERT_EQ(alcGetCurrentContext(), nullptr);
+    {
+        Engine other(this);
+        other.startOpeningAudioDevice();
+        other.startOpeningAudioDevice();  // once is enough
+        other.finishOpeningAudioDevice();
+        EXPECT_TRUE(other.audioDevice.isOpen());
+        EXPECT_NE(alcGetCurrentContext(), nullptr) << "no context current on the caller's thread";
+        EXPECT_TRUE(other.audioDevice.isPaused()) << "nothing is loaded yet";
+        EXPECT_TRUE(still());
+        other.setAmbience(parseDescription("sounds/a.wav:false:0:false:true\n"));
+        other.loadAmbience();
+        ALint size = 0;
+        alGetBufferi(other.buffers.at(0), AL_SIZE, &size);
+        EXPECT_EQ(size, 22050 * 5 * 2);
+        EXPECT_TRUE(mixing());
+        other.finishOpeningAudioDevice();  // again: nothing to wait for
+    }
+    EXPECT_EQ(alcGetCurrentContext(), nullptr);
+
+    // An engine gone before anyone waited for its device waits for it, then closes it.
+    {
+        Engine gone;
+        gone.startOpeningAudioDevice();
+    }
+    EXPECT_EQ(alcGetCurrentContext(), nullptr) << "the device outlived its engine";
 }
 
 } // namespace
