@@ -1,7 +1,8 @@
 // Writes the benchmark installation: a large ambience of twelve one-minute
 // stereo 44.1 kHz Ogg Vorbis sounds, a 64-voice ambience of one short sound,
-// the catalogue naming both, and the pictures copied from another
-// installation when one is given. The same bytes on every run.
+// an ambience of 200 different two-second mono sounds, the catalogue naming
+// the three, and the pictures copied from another installation when one is
+// given. The same bytes on every run.
 //
 //   quenvale_bench_inputs OUT_DIR [PICTURES_FROM_DIR]
 #include "ogg_writer/ogg_writer.h"
@@ -26,6 +27,9 @@ constexpr int largeCount = 12;
 constexpr long largeRate = 44100;
 constexpr long largeSeconds = 60;
 constexpr int voiceCount = 64;
+constexpr int shortCount = 200;
+constexpr long shortRate = 44100;
+constexpr long shortSeconds = 2;
 
 // A deterministic sound: a few drifting partials under band-limited noise,
 // slowly swelling, so the encoder has to spend bits on every block.
@@ -78,6 +82,13 @@ std::string largeName(int i)
     return name;
 }
 
+std::string shortName(int i)
+{
+    char name[32];
+    std::snprintf(name, sizeof name, "sounds/short_%03d.ogg", i);
+    return name;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -88,11 +99,18 @@ int main(int argc, char** argv)
     }
     const fs::path out = argv[1];
     try {
+        // The large sounds first, then the short ones, shared by two threads.
         std::atomic<int> next{0};
         auto work = [&] {
-            for (int i; (i = next++) < largeCount;) {
-                const long frames = largeRate * largeSeconds;
-                writeFile(out / largeName(i), encode(texture(i, 2, largeRate, frames), 2, largeRate, 100 + i));
+            for (int i; (i = next++) < largeCount + shortCount;) {
+                if (i < largeCount) {
+                    const long frames = largeRate * largeSeconds;
+                    writeFile(out / largeName(i), encode(texture(i, 2, largeRate, frames), 2, largeRate, 100 + i));
+                } else {
+                    const int s = i - largeCount;
+                    const long frames = shortRate * shortSeconds;
+                    writeFile(out / shortName(s), encode(texture(s, 1, shortRate, frames), 1, shortRate, 1000 + s));
+                }
             }
         };
         std::thread helper(work);
@@ -109,7 +127,11 @@ int main(int argc, char** argv)
         for (int i = 0; i < voiceCount; ++i)
             voices += "sounds/voice.ogg:true:" + std::to_string(i % 3) + ":false:true\n";
         writeFile(out / "data/voices.txt", voices);
-        writeFile(out / "data/descriptor.lst", "Large:large.txt\nVoices:voices.txt\n");
+        std::string shorts = "// Two hundred different two-second mono sounds, all in mix group 0.\n";
+        for (int i = 0; i < shortCount; ++i)
+            shorts += shortName(i) + ":true:0:false:true\n";
+        writeFile(out / "data/short.txt", shorts);
+        writeFile(out / "data/descriptor.lst", "Large:large.txt\nVoices:voices.txt\nShort:short.txt\n");
 
         if (argc > 2 && fs::is_directory(fs::path(argv[2]) / "images")) {
             fs::create_directories(out / "images");
