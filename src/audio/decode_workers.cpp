@@ -39,11 +39,15 @@ void DecodeWorkers::work(Slot& slot)
     std::unique_lock<std::mutex> lock(mutex);
     for (;;) {
         returned.wait(lock, [&] { return stopping || !slot.ready; });
-        if (stopping || nextToDecode >= paths.size())
-            return;
-        const std::size_t index = nextToDecode++;
+        const bool done = stopping || nextToDecode >= paths.size();
+        const std::size_t index = done ? 0 : nextToDecode++;
         lock.unlock();
-        // The slot is this worker's alone until it is marked ready.
+        // The slot is this worker's alone until it is marked ready. The
+        // sound given back is in OpenAL now: its memory goes at once, so
+        // that a worker holds no more than the sound it decodes.
+        std::vector<char>().swap(slot.sound.pcm);
+        if (done)
+            return;
         std::exception_ptr failure;
         try {
             decodeSound(paths[index].c_str(), slot.sound);

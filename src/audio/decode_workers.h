@@ -18,9 +18,10 @@ unsigned decodeWorkersForThisMachine();
 // Decodes a list of sound files with decodeSound, each worker into a
 // DecodedSound of its own, and lends them to the loading thread in list
 // order. A worker takes the next file only once the loading thread has given
-// back the sound it lent, so at most one decoded sound per worker waits
-// beside what the audio library already holds. With no workers, each sound
-// is decoded by the loading thread itself when it asks for it.
+// back the sound it lent, and lets go of that sound's memory first, so at
+// most one decoded sound per worker waits beside what the audio library
+// already holds. With no workers, each sound is decoded by the loading
+// thread itself when it asks for it, into memory reused from one to the next.
 class DecodeWorkers {
 public:
     DecodeWorkers(std::vector<std::string> files, unsigned workerCount);
