@@ -1,9 +1,10 @@
 // Writes the benchmark installation: a large ambience of twelve one-minute
 // stereo 44.1 kHz Ogg Vorbis sounds, a 64-voice ambience of one short sound,
-// the catalogue naming both, and the pictures copied from another
-// installation when one is given. With --check, the installation that
-// quenvale-check is timed on instead: 200 ambiences of six sounds each, every
-// sound its own two-second stereo file. The same bytes on every run.
+// an ambience of 200 different two-second mono sounds, the catalogue naming
+// the three, and the pictures copied from another installation when one is
+// given. With --check, the installation that quenvale-check is timed on
+// instead: 200 ambiences of six sounds each, every sound its own two-second
+// stereo file. The same bytes on every run.
 //
 //   quenvale_bench_inputs [--check] OUT_DIR [PICTURES_FROM_DIR]
 #include "ogg_writer/ogg_writer.h"
@@ -32,6 +33,9 @@ constexpr int voiceCount = 64;
 constexpr int checkAmbiences = 200;
 constexpr int checkSoundsEach = 6;
 constexpr long checkSeconds = 2;
+constexpr int shortCount = 200;
+constexpr long shortRate = 44100;
+constexpr long shortSeconds = 2;
 
 // A deterministic sound: a few drifting partials under band-limited noise,
 // slowly swelling, so the encoder has to spend bits on every block.
@@ -174,6 +178,13 @@ void writeCheckInstallation(const fs::path& out)
     writeFile(out / "data/descriptor.lst", catalogue);
 }
 
+std::string shortName(int i)
+{
+    char name[32];
+    std::snprintf(name, sizeof name, "sounds/short_%03d.ogg", i);
+    return name;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -191,9 +202,16 @@ int main(int argc, char** argv)
             copyPictures(out, argc, argv, first + 1);
             return 0;
         }
-        onTwoThreads(largeCount, [&](int i) {
-            const long frames = largeRate * largeSeconds;
-            writeFile(out / largeName(i), encode(texture(i, 2, largeRate, frames), 2, largeRate, 100 + i));
+        // The large sounds, then the short ones.
+        onTwoThreads(largeCount + shortCount, [&](int i) {
+            if (i < largeCount) {
+                const long frames = largeRate * largeSeconds;
+                writeFile(out / largeName(i), encode(texture(i, 2, largeRate, frames), 2, largeRate, 100 + i));
+            } else {
+                const int s = i - largeCount;
+                const long frames = shortRate * shortSeconds;
+                writeFile(out / shortName(s), encode(texture(s, 1, shortRate, frames), 1, shortRate, 1000 + s));
+            }
         });
         writeFile(out / "sounds/voice.ogg", encode(texture(99, 1, 22050, 22050), 1, 22050, 99));
 
@@ -206,7 +224,11 @@ int main(int argc, char** argv)
         for (int i = 0; i < voiceCount; ++i)
             voices += "sounds/voice.ogg:true:" + std::to_string(i % 3) + ":false:true\n";
         writeFile(out / "data/voices.txt", voices);
-        writeFile(out / "data/descriptor.lst", "Large:large.txt\nVoices:voices.txt\n");
+        std::string shorts = "// Two hundred different two-second mono sounds, all in mix group 0.\n";
+        for (int i = 0; i < shortCount; ++i)
+            shorts += shortName(i) + ":true:0:false:true\n";
+        writeFile(out / "data/short.txt", shorts);
+        writeFile(out / "data/descriptor.lst", "Large:large.txt\nVoices:voices.txt\nShort:short.txt\n");
 
         copyPictures(out, argc, argv, 2);
     } catch (const std::exception& e) {

@@ -14,6 +14,15 @@
 #include <time.h>
 #include <unistd.h>
 
+/* A window can go between its MapNotify and the question about its size;
+ * Xlib's default handler would end the program for that. */
+static int ignoreError(Display* display, XErrorEvent* error)
+{
+    (void)display;
+    (void)error;
+    return 0;
+}
+
 static double now(void)
 {
     struct timespec t;
@@ -33,6 +42,7 @@ int main(int argc, char** argv)
         fprintf(stderr, "cannot open the display\n");
         return 2;
     }
+    XSetErrorHandler(ignoreError);
     const Window root = DefaultRootWindow(display);
     XSelectInput(display, root, SubstructureNotifyMask);
     XSync(display, False);

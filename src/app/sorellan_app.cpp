@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <sstream>
 
+#include <wx/event.h>
 #include <wx/fileconf.h>
 #include <wx/filename.h>
 #include <wx/image.h>
@@ -130,6 +131,11 @@ bool SorellanApp::OnInit()
     wxImage::AddHandler(new wxPNGHandler);
     wxImage::AddHandler(new wxJPEGHandler);
     wxImage::AddHandler(new wxGIFHandler);
+    // No window of the player handles idle or update-UI events: the library
+    // need not offer them to every control after every timer tick, which
+    // is most of what an open, stopped player costs.
+    wxIdleEvent::SetMode(wxIDLE_PROCESS_SPECIFIED);
+    wxUpdateUIEvent::SetMode(wxUPDATE_UI_PROCESS_SPECIFIED);
 
     // TRANSLATORS: the window's title, the player's name and version; the
     // desktop shows it in its window lists.

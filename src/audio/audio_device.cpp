@@ -4,6 +4,7 @@
 #include <AL/al.h>
 #include <AL/alext.h>
 
+#include <cstring>
 #include <utility>
 
 AudioDevice::AudioDevice(AudioDevice&& other) noexcept
@@ -11,7 +12,8 @@ AudioDevice::AudioDevice(AudioDevice&& other) noexcept
       context(std::exchange(other.context, nullptr)),
       tellsDisconnection(std::exchange(other.tellsDisconnection, false)),
       hasMixerClock(std::exchange(other.hasMixerClock, false)),
-      loopback(std::exchange(other.loopback, false))
+      loopback(std::exchange(other.loopback, false)),
+      paused(std::exchange(other.paused, false))
 {
 }
 
@@ -24,6 +26,7 @@ AudioDevice& AudioDevice::operator=(AudioDevice&& other) noexcept
         tellsDisconnection = std::exchange(other.tellsDisconnection, false);
         hasMixerClock = std::exchange(other.hasMixerClock, false);
         loopback = std::exchange(other.loopback, false);
+        paused = std::exchange(other.paused, false);
     }
     return *this;
 }
@@ -106,6 +109,38 @@ void AudioDevice::close()
     device = nullptr;
     context = nullptr;
     loopback = false;
+    paused = false;
+}
+
+namespace {
+// Whether the device can be paused and resumed without harm.
+bool pausable(ALCdevice* device)
+{
+    if (!alcIsExtensionPresent(device, "ALC_SOFT_pause_device"))
+        return false;
+    // The full name: the plain specifier of every OpenAL Soft device reads "OpenAL Soft".
+    const ALCchar* name = alcGetString(device, ALC_ALL_DEVICES_SPECIFIER);
+    return !(name && std::strcmp(name, "Wave File Writer") == 0);
+}
+}
+
+void AudioDevice::pause()
+{
+    if (!device || loopback || paused || !pausable(device))
+        return;
+    alcDevicePauseSOFT(device);
+    // Read and dropped: ALUT refuses to work while an error is pending.
+    alcGetError(device);
+    paused = true;
+}
+
+void AudioDevice::resume()
+{
+    if (!device || !paused)
+        return;
+    paused = false;
+    alcDeviceResumeSOFT(device);
+    alcGetError(device);
 }
 
 bool AudioDevice::isConnected() const

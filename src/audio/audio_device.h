@@ -44,6 +44,16 @@ public:
     void close();
     bool isOpen() const { return device != nullptr; }
 
+    // Stops the device's mixing while nothing can sound, and starts it again
+    // (ALC_SOFT_pause_device): a stopped player costs no processor time.
+    // Both do nothing when the device is not open or cannot be paused: a
+    // device without the extension, a loopback device (whose mix its caller
+    // pulls), and OpenAL Soft's wave-file writer, which after a pause writes
+    // on over its own file.
+    void pause();
+    void resume();
+    bool isPaused() const { return paused; }
+
     // False once the device has lost its output, as OpenAL reports it
     // (ALC_EXT_disconnect); a device that cannot tell counts as connected.
     bool isConnected() const;
@@ -57,4 +67,5 @@ private:
     bool tellsDisconnection = false;
     bool hasMixerClock = false;
     bool loopback = false;
+    bool paused = false;
 };

@@ -9,11 +9,13 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include "audio/audio_device.h"
 #include "audio/device_reopening.h"
 #include "audio/mixer_watch.h"
+#include "audio/decode_workers.h"
 #include "audio/random_draw.h"
 #include "catalogue/ambience.h"
 
@@ -53,10 +55,16 @@ public:
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
 
-    // Device and voices. Without a device (none at start, or lost) the
-    // engine runs on as before: loads, controls and the scheduler change its
-    // state, and the voices are made when a device comes.
+    // Device and voices. openAudioDevice opens the device and leaves it
+    // paused until something can sound. startOpeningAudioDevice does the
+    // same on a thread of its own, so that the caller can build its window
+    // meanwhile; finishOpeningAudioDevice waits for that thread, and must
+    // come before any other operation. Without a device (none at start, or
+    // lost) the engine runs on as before: loads, controls and the scheduler
+    // change its state, and the voices are made when a device comes.
     void openAudioDevice();
+    void startOpeningAudioDevice();
+    void finishOpeningAudioDevice();
     void resetVoices();
     void stopAllVoices();
     void releaseVoices();
@@ -66,7 +74,10 @@ public:
 
     // Loading. setAmbience takes a description's entries as the current
     // ambience; loadAmbience replaces the voices with them, loads every sound
-    // with its starting gain and leaves the engine playing.
+    // with its starting gain and leaves the engine playing. The sounds are
+    // decoded by `decodeWorkers` threads; everything else of the load,
+    // every audio call and report included, happens on the calling thread
+    // in entry order.
     void setAmbience(AmbienceDescription description);
     void loadAmbience();
     void resetGainRamps();
@@ -140,7 +151,9 @@ public:
     std::vector<float> voiceGains;
     std::uint32_t lastReopenTick = 0;
     RandomDraw random;                // the one generator behind every random draw
-    std::vector<char> decodeScratch;  // PCM of the sound being loaded, reused within a load
+    // Threads that decode a load's sounds while this thread hands them to
+    // the audio library; 0 decodes each here, in its turn.
+    unsigned decodeWorkers = decodeWorkersForThisMachine();
 
 private:
     void showStatus(const char* text);
@@ -162,4 +175,5 @@ private:
     bool keepingDevice = false;
     std::unique_ptr<DeviceReopening> reopening;
     MixerWatch mixerWatch;
+    std::thread deviceOpening;
 };

@@ -12,6 +12,8 @@ PlayResult Engine::play()
     if (playing)
         return PlayResult::AlreadyPlaying;
     playing = true;
+    if (!sources.empty())
+        audioDevice.resume();  // before the first voice starts
     for (std::size_t i = 0; i < soundEntries.size() && i < sources.size(); ++i)
         if (!soundEntries[i].oneShot)
             alSourcePlay(sources[i]);
@@ -29,6 +31,7 @@ void Engine::stop()
     // timer has done its work, and the sound is at the master volume again.
     if (sleepWindingDown())
         cancelSleepTimer();
+    audioDevice.pause();  // nothing can sound until Play or the next load
 }
 
 void Engine::setMasterVolume(int position)

@@ -41,8 +41,9 @@ void Engine::keepAudioDevice()
 bool Engine::mixerFrozen()
 {
     const std::optional<std::int64_t> clock = audioDevice.mixerClock();
-    // Only a playing ambience is watched: a stopped one has nothing to lose.
-    if (!playing || !clock) {
+    // Only a playing ambience is watched: a stopped one has nothing to lose,
+    // and a paused device (an ambience of no sounds) mixes nothing on purpose.
+    if (!playing || audioDevice.isPaused() || !clock) {
         mixerWatch.restart();
         return false;
     }
@@ -87,11 +88,12 @@ void Engine::takeAudioDevice(AudioDevice device)
         if (listener)
             listener->showProgress(i + 1, count);
     }
-    std::vector<char>().swap(decodeScratch);
     if (playing) {
         for (std::size_t i = 0; i < count && i < sources.size(); ++i)
             if (!soundEntries[i].oneShot && sources[i] != 0)
                 alSourcePlay(sources[i]);
+    } else {
+        audioDevice.pause();  // nothing can sound until Play
     }
     showStatus(audioDeviceBackText);
 }

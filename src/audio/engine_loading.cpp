@@ -2,8 +2,13 @@
 // gain, and leave the engine playing.
 #include <AL/al.h>
 
+#include <string>
+#include <vector>
+
+#include "audio/decode_workers.h"
 #include "audio/engine.h"
 #include "audio/mix.h"
+#include "audio/voice_objects.h"
 
 void Engine::setAmbience(AmbienceDescription description)
 {
@@ -18,14 +23,26 @@ void Engine::resetGainRamps()
 
 void Engine::loadAmbience()
 {
+    const std::size_t count = soundEntries.size();
+    // The workers start on the files at once, while the old voices go.
+    std::vector<std::string> files;
+    files.reserve(count);
+    for (const SoundEntry& entry : soundEntries)
+        files.push_back(entry.fileName);
+    DecodeWorkers decoded(std::move(files), decodeWorkers);
+
     resetVoices();
     resetGainRamps();
+    if (count > 0)
+        audioDevice.resume();  // the voices start as they are loaded
 
-    const std::size_t count = soundEntries.size();
     for (std::size_t i = 0; i < count; ++i) {
         const SoundEntry& entry = soundEntries[i];
         const int index = static_cast<int>(i);
-        loadSound(index, entry.fileName.c_str(), entry.looping);
+        const DecodedSound& sound = decoded.next();
+        if (i < sources.size())
+            uploadVoice(buffers[i], sources[i], entry.fileName.c_str(), entry.looping, sound);
+        decoded.giveBack();
         setVoiceGain(index, 0.0f);
         if (entry.oneShot) {
             gainRamps[i].rampActive = false;
@@ -44,10 +61,10 @@ void Engine::loadAmbience()
         if (listener)
             listener->showProgress(i + 1, count);
     }
-    // The decoding memory served every sound of this load; none is kept while playing.
-    std::vector<char>().swap(decodeScratch);
     playing = true;
     loaded = true;
+    if (count == 0)
+        audioDevice.pause();  // an ambience without sounds has nothing to mix
     // Without a device nothing plays yet: the last word says so.
     if (missingDeviceText) {
         showStatus(missingDeviceText);

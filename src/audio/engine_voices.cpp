@@ -2,12 +2,15 @@
 // entry, their gains, and their release.
 #include <AL/al.h>
 
+#include <system_error>
+
 #include "audio/engine.h"
 #include "audio/mix.h"
 #include "audio/voice_objects.h"
 
 Engine::~Engine()
 {
+    finishOpeningAudioDevice();
     deleteVoices(buffers, sources);
     reopening.reset();
     audioDevice.close();
@@ -33,6 +36,24 @@ void Engine::openAudioDevice()
         missingDeviceShown = false;
         lastReopenTick = tickCount;
     }
+    audioDevice.pause();  // nothing is loaded yet
+}
+
+void Engine::startOpeningAudioDevice()
+{
+    if (deviceOpening.joinable())
+        return;
+    try {
+        deviceOpening = std::thread([this] { openAudioDevice(); });
+    } catch (const std::system_error&) {
+        openAudioDevice();  // no thread to be had: open it here
+    }
+}
+
+void Engine::finishOpeningAudioDevice()
+{
+    if (deviceOpening.joinable())
+        deviceOpening.join();
 }
 
 void Engine::stopAllVoices()
@@ -85,5 +106,5 @@ void Engine::loadSound(int index, const char* path, bool loop)
 {
     if (index < 0 || static_cast<std::size_t>(index) >= sources.size())
         return;
-    fillVoice(buffers[index], sources[index], path, loop, decodeScratch);
+    fillVoice(buffers[index], sources[index], path, loop);
 }

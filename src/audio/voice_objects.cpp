@@ -114,13 +114,15 @@ ALuint bufferFromWav(const WavSamples& wav)
     return fresh;
 }
 
-void fillVoice(ALuint& buffer, ALuint source, const char* path, bool loop)
+void decodeSound(const char* path, DecodedSound& sound)
 {
-    std::vector<char> pcm;
-    fillVoice(buffer, source, path, loop, pcm);
+    sound.pcm.clear();  // keeps the capacity for this sound
+    sound.format = 0;
+    sound.rate = 0;
+    sound.decoded = path && soundType(path) == "ogg" && decodeOggVorbis(path, sound.pcm, sound.format, sound.rate);
 }
 
-void fillVoice(ALuint& buffer, ALuint source, const char* path, bool loop, std::vector<char>& pcm)
+void uploadVoice(ALuint& buffer, ALuint source, const char* path, bool loop, const DecodedSound& sound)
 {
     if (!path)
         path = "";
@@ -131,12 +133,9 @@ void fillVoice(ALuint& buffer, ALuint source, const char* path, bool loop, std::
 
     const std::string type = soundType(path);
     if (type == "ogg") {
-        pcm.clear();
-        int format = 0;
-        int rate = 0;
-        if (decodeOggVorbis(path, pcm, format, rate) && buffer != 0 && pcm.size() <= INT_MAX) {
-            alBufferData(buffer, format, pcm.empty() ? nullptr : pcm.data(),
-                         static_cast<ALsizei>(pcm.size()), rate);
+        if (sound.decoded && buffer != 0 && sound.pcm.size() <= INT_MAX) {
+            alBufferData(buffer, sound.format, sound.pcm.empty() ? nullptr : sound.pcm.data(),
+                         static_cast<ALsizei>(sound.pcm.size()), sound.rate);
         }
     } else if (type == "wav") {
         const ALuint fresh = bufferFromWav(readWavSamples(path));
@@ -149,4 +148,19 @@ void fillVoice(ALuint& buffer, ALuint source, const char* path, bool loop, std::
         alSourcei(source, AL_BUFFER, static_cast<ALint>(buffer));
         alSourcei(source, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
     }
+}
+
+void fillVoice(ALuint& buffer, ALuint source, const char* path, bool loop)
+{
+    std::vector<char> pcm;
+    fillVoice(buffer, source, path, loop, pcm);
+}
+
+void fillVoice(ALuint& buffer, ALuint source, const char* path, bool loop, std::vector<char>& pcm)
+{
+    DecodedSound sound;
+    sound.pcm.swap(pcm);
+    decodeSound(path, sound);
+    uploadVoice(buffer, source, path, loop, sound);
+    pcm.swap(sound.pcm);
 }

@@ -20,10 +20,31 @@ void stopSources(const std::vector<ALuint>& sources);
 // and empties both arrays, releasing their storage.
 void deleteVoices(std::vector<ALuint>& buffers, std::vector<ALuint>& sources);
 
-// Fills one voice from a sound file and attaches it to its source with the
-// looping flag: Ogg Vorbis decoded in memory and uploaded, WAV through ALUT
-// (whose buffer takes the place of `buffer`, the old one deleted), anything
-// else left silent. A file that cannot be read leaves the voice silent.
+// A sound file's samples as decoded for its voice, before they reach the
+// audio library.
+struct DecodedSound {
+    std::vector<char> pcm;  // 16-bit PCM; its memory is kept from one sound to the next
+    int format = 0;
+    int rate = 0;
+    bool decoded = false;   // an Ogg Vorbis stream was read, maybe of no samples
+};
+
+// The decoding half of filling a voice: an Ogg Vorbis file is decoded into
+// `sound`, reusing its memory; anything else leaves it empty. It makes no
+// call into the audio library, so any thread may run it, each with a
+// DecodedSound of its own. WAV files are read by ALUT, whose every call
+// checks and clears the audio library's error state, so they are read in
+// the upload half, on the thread that makes the audio calls.
+void decodeSound(const char* path, DecodedSound& sound);
+
+// The upload half: fills one voice from what decodeSound made of `path` and
+// attaches it to its source with the looping flag. Ogg Vorbis goes into the
+// voice's own buffer; WAV is read through ALUT, whose buffer takes the place
+// of `buffer` (the old one deleted); anything else leaves the voice silent,
+// as does a file that cannot be read.
+void uploadVoice(ALuint& buffer, ALuint source, const char* path, bool loop, const DecodedSound& sound);
+
+// Both halves in one call, on the calling thread.
 void fillVoice(ALuint& buffer, ALuint source, const char* path, bool loop);
 
 // The same, decoding into `pcm`, whose memory a caller filling many voices

@@ -77,7 +77,9 @@ SorellanWindow::SorellanWindow(wxWindow* parent, wxWindowID id, const wxString& 
     Create(parent, id, title, pos, size, style, "frame");
     dragging = false;  // the engine's flags start cleared
 
-    openAudioDevice();
+    // The device opens on a thread of its own while the window is built,
+    // and is open when the construction ends, before any audio call.
+    engine.startOpeningAudioDevice();
     loadCatalogue();  // before the layout: the chooser takes its items from it
     buildLayout();
 
@@ -89,6 +91,7 @@ SorellanWindow::SorellanWindow(wxWindow* parent, wxWindowID id, const wxString& 
     if (icons.GetIconCount() > 0)
         SetIcons(icons);
     Centre(wxBOTH);
+    engine.finishOpeningAudioDevice();
 }
 
 SorellanWindow::~SorellanWindow()

@@ -1,0 +1,65 @@
+// Decoding the sounds of one load on worker threads while the loading thread
+// hands them to the audio library in list order.
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <exception>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "audio/voice_objects.h"
+
+// Worker threads for a load on this machine: one per core, at least two.
+unsigned decodeWorkersForThisMachine();
+
+// Decodes a list of sound files with decodeSound, each worker into a
+// DecodedSound of its own, and lends them to the loading thread in list
+// order. A worker takes the next file only once the loading thread has given
+// back the sound it lent, and lets go of that sound's memory first, so at
+// most one decoded sound per worker waits beside what the audio library
+// already holds. With no workers, each sound is decoded by the loading
+// thread itself when it asks for it, into memory reused from one to the next.
+class DecodeWorkers {
+public:
+    DecodeWorkers(std::vector<std::string> files, unsigned workerCount);
+    // Stops the workers after the sound each is decoding (a load cut short
+    // by an exception) and joins them; their memory goes with them.
+    ~DecodeWorkers();
+    DecodeWorkers(const DecodeWorkers&) = delete;
+    DecodeWorkers& operator=(const DecodeWorkers&) = delete;
+
+    // Waits for the next sound in list order and lends it until giveBack().
+    // Throws what decoding it threw (std::bad_alloc), on the loading thread.
+    const DecodedSound& next();
+    // Done with the sound next() lent: its worker may decode another.
+    void giveBack();
+
+    // Threads actually started: fewer than asked when there are fewer files,
+    // or when the system would start no more.
+    std::size_t workerCount() const { return workers.size(); }
+
+private:
+    struct Slot {
+        DecodedSound sound;
+        std::size_t index = 0;  // of the file in `sound`, while `ready`
+        bool ready = false;     // decoded and not yet given back
+        std::exception_ptr failure;
+    };
+
+    void work(Slot& slot);
+
+    const std::vector<std::string> paths;
+    std::vector<Slot> slots;  // one per worker; sized before any thread starts
+    std::vector<std::thread> workers;
+    std::mutex mutex;
+    std::condition_variable decoded;   // a slot became ready
+    std::condition_variable returned;  // a slot was given back, or the workers should stop
+    std::size_t nextToDecode = 0;
+    std::size_t nextToLend = 0;
+    Slot* lent = nullptr;
+    bool stopping = false;
+    DecodedSound ownSound;  // used when no worker runs
+};
