@@ -157,6 +157,10 @@ public:
 
 private:
     void showStatus(const char* text);
+    // The first `count` entries' sounds, decoded on the workers; and the
+    // next of them put in its voice, in entry order.
+    DecodeWorkers decodeEntries(std::size_t count) const;
+    void uploadNext(DecodeWorkers& decoded, std::size_t index);
     // The master volume, less what the sleep timer's wind-down has taken.
     void applyListenerGain();
     // Gives every entry that `touches` the mix formula's gain at the given

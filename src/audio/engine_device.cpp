@@ -80,10 +80,10 @@ void Engine::takeAudioDevice(AudioDevice device)
     // are. A sound that plays starts again from its beginning; a one-shot
     // waits for its next turn, as after Play.
     const std::size_t count = std::min(soundEntries.size(), voiceGains.size());
+    DecodeWorkers decoded = decodeEntries(count);
     generateVoices(count, buffers, sources);
     for (std::size_t i = 0; i < count; ++i) {
-        const SoundEntry& entry = soundEntries[i];
-        loadSound(static_cast<int>(i), entry.fileName.c_str(), entry.looping);
+        uploadNext(decoded, i);
         setVoiceGain(static_cast<int>(i), voiceGains[i]);
         if (listener)
             listener->showProgress(i + 1, count);

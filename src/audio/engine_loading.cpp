@@ -21,15 +21,31 @@ void Engine::resetGainRamps()
     gainRamps.assign(soundEntries.size(), GainRamp{});
 }
 
+DecodeWorkers Engine::decodeEntries(std::size_t count) const
+{
+    std::vector<std::string> files;
+    files.reserve(count);
+    // Without a device there are no voices to fill: nothing is read.
+    for (std::size_t i = 0; i < count; ++i)
+        files.push_back(audioDevice.isOpen() ? soundEntries[i].fileName : std::string());
+    return DecodeWorkers(std::move(files), decodeWorkers);
+}
+
+void Engine::uploadNext(DecodeWorkers& decoded, std::size_t index)
+{
+    const DecodedSound& sound = decoded.next();
+    if (index < sources.size()) {
+        const SoundEntry& entry = soundEntries[index];
+        uploadVoice(buffers[index], sources[index], entry.fileName.c_str(), entry.looping, sound);
+    }
+    decoded.giveBack();
+}
+
 void Engine::loadAmbience()
 {
     const std::size_t count = soundEntries.size();
     // The workers start on the files at once, while the old voices go.
-    std::vector<std::string> files;
-    files.reserve(count);
-    for (const SoundEntry& entry : soundEntries)
-        files.push_back(entry.fileName);
-    DecodeWorkers decoded(std::move(files), decodeWorkers);
+    DecodeWorkers decoded = decodeEntries(count);
 
     resetVoices();
     resetGainRamps();
@@ -39,10 +55,7 @@ void Engine::loadAmbience()
     for (std::size_t i = 0; i < count; ++i) {
         const SoundEntry& entry = soundEntries[i];
         const int index = static_cast<int>(i);
-        const DecodedSound& sound = decoded.next();
-        if (i < sources.size())
-            uploadVoice(buffers[i], sources[i], entry.fileName.c_str(), entry.looping, sound);
-        decoded.giveBack();
+        uploadNext(decoded, i);
         setVoiceGain(index, 0.0f);
         if (entry.oneShot) {
             gainRamps[i].rampActive = false;
