@@ -22,7 +22,7 @@ std::optional<std::string> readTextFile(const std::string& path)
     FileReadResult result = readFileBytes(path);
     if (!result.bytes)
         wxLogError(_("can't open file '%s' (error %d: %s)"), bytesToText(path), result.error,
-                   std::strerror(result.error));
+                   fileErrorText(result.error).c_str());
     return std::move(result.bytes);
 }
 }

@@ -136,7 +136,7 @@ int renderSession(const RenderOptions& options, const RenderEnvironment& environ
     const FileReadResult catalogueBytes = readFileBytes(cataloguePath);
     if (!catalogueBytes.bytes) {
         say(out, "no catalogue: cannot read " + quoted(cataloguePath) + " (" +
-                     std::strerror(catalogueBytes.error) + "); run it in an installation folder");
+                     fileErrorText(catalogueBytes.error) + "); run it in an installation folder");
         return renderBadUsage;
     }
     const CatalogueLists catalogue = parseCatalogue(*catalogueBytes.bytes);
@@ -154,7 +154,7 @@ int renderSession(const RenderOptions& options, const RenderEnvironment& environ
     const FileReadResult descriptionBytes = readFileBytes(descriptionPath);
     if (!descriptionBytes.bytes) {
         say(out, "cannot read the description of " + quoted(ambienceName) + ", " + quoted(descriptionPath) +
-                     " (" + std::strerror(descriptionBytes.error) + ")");
+                     " (" + fileErrorText(descriptionBytes.error) + ")");
         return renderFailed;
     }
     AmbienceDescription description = parseDescription(*descriptionBytes.bytes);
