@@ -182,16 +182,27 @@ protected:
         expectShown([](Point p) { return backgroundAt(p.x, p.y); });
     }
 
-    // Nothing of the picture anywhere: the window shows one colour of its
-    // own all over the bare background.
-    void expectBackgroundUnpainted()
+    // Without the picture, the window's own plain drawing: a dark strip
+    // along the top, a dark ground below it, and the two marks where the
+    // close and minimise spots are.
+    void expectPlainChrome()
     {
-        const Colour first = x.pixel(onScreen(bareBackground[0]));
+        const Colour strip{6, 19, 31}, ground{14, 53, 80}, mark{201, 221, 230};
+        const bool shown = eventually([&] {
+            for (Point p : bareBackground)
+                if (!near(x.pixel(onScreen(p)), p.y < 29 ? strip : ground, 4))
+                    return false;
+            return true;
+        });
+        EXPECT_TRUE(shown);
         for (Point p : bareBackground) {
-            SCOPED_TRACE("at " + describe(p));
             const Colour seen = x.pixel(onScreen(p));
-            EXPECT_FALSE(near(seen, backgroundAt(p.x, p.y), 20)) << describe(seen);
-            EXPECT_TRUE(near(seen, first, 0)) << describe(seen) << " vs " << describe(first);
+            EXPECT_TRUE(near(seen, p.y < 29 ? strip : ground, 4)) << "at " << describe(p) << ": " << describe(seen);
+        }
+        // The middle of the close spot's cross, and the minimise spot's bar.
+        for (Point p : {Point{386, 6}, Point{375, 9}}) {
+            const Colour seen = x.pixel(onScreen(p));
+            EXPECT_TRUE(near(seen, mark, 40)) << "no mark at " << describe(p) << ": " << describe(seen);
         }
     }
 };
@@ -414,7 +425,7 @@ TEST_F(PlayerBackground, BackgroundIsDrawnOpaqueAtTheTopLeftCorner)
     EXPECT_EQ(pictureFailures(), 0u) << log();
 }
 
-TEST_F(PlayerBackground, WithoutABackgroundPictureTheWindowStaysUnpaintedAndThePlayerRuns)
+TEST_F(PlayerBackground, WithoutABackgroundPictureThePlainChromeShowsAndThePlayerRuns)
 {
     struct Case {
         const char* what;
@@ -430,10 +441,13 @@ TEST_F(PlayerBackground, WithoutABackgroundPictureTheWindowStaysUnpaintedAndTheP
         if (c.bytes)
             install.write("images/ocean_image.jpg", *c.bytes);
         ASSERT_NO_FATAL_FAILURE(startPlayer());
-        const std::size_t failuresBefore = pictureFailures();
+        // Reported at the first paint, and not again at every paint after it
+        // (the log of the case before, if any, stays in the file).
+        EXPECT_TRUE(eventually([&] { return pictureFailures() > 0; })) << log();
+        const std::size_t reported = pictureFailures();
         repaint();
-        EXPECT_TRUE(eventually([&] { return pictureFailures() > failuresBefore; })) << log();
-        expectBackgroundUnpainted();
+        expectPlainChrome();
+        EXPECT_EQ(pictureFailures(), reported) << log();
         ASSERT_NO_FATAL_FAILURE(settle());
         EXPECT_TRUE(player->running());
         player.reset();
@@ -441,31 +455,24 @@ TEST_F(PlayerBackground, WithoutABackgroundPictureTheWindowStaysUnpaintedAndTheP
     }
 }
 
-TEST_F(PlayerBackground, EveryPaintReadsThePictureAnew)
+// The picture is read and decoded once and kept: a paint draws what was
+// decoded at the first, whatever has become of the file since.
+TEST_F(PlayerBackground, ThePictureIsReadOnceAndKept)
 {
     writeInstallation();
     ASSERT_NO_FATAL_FAILURE(startPlayer());
     repaint();
     expectBackgroundDrawn();
 
-    // Another picture in its place shows at the next paint.
-    const Colour other{30, 30, 220};
     install.write("images/ocean_image.jpg", solidJpeg(windowSize.x, windowSize.y, {30, 30, 220}));
     repaint();
-    expectShown([&](Point) { return other; });
+    expectBackgroundDrawn();
 
-    // Gone: the next paint draws nothing, says so, and the player goes on.
     std::filesystem::remove(install.path() / "images/ocean_image.jpg");
-    const std::size_t failuresBefore = pictureFailures();
-    repaint();
-    EXPECT_TRUE(eventually([&] { return pictureFailures() > failuresBefore; })) << log();
-    expectBackgroundUnpainted();
-    EXPECT_TRUE(player->running());
-
-    // Back: drawn again.
-    install.write("images/ocean_image.jpg", backgroundPicture());
     repaint();
     expectBackgroundDrawn();
+    EXPECT_EQ(pictureFailures(), 0u) << log();
+    EXPECT_TRUE(player->running());
 }
 
 } // namespace
