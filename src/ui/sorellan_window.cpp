@@ -215,22 +215,37 @@ void SorellanWindow::fitStatusTexts()
 {
     // The window grows with the text, so at any text size the texts fit as
     // they do at the designed one, unless the screen keeps the window smaller
-    // than the text: then the line widens for the longest, up to the window's
-    // margins.
-    int widest = 0;
-    auto measure = [this, &widest](const wxString& text) {
-        widest = std::max(widest, statusLine->GetTextExtent(text).x);
+    // than the text, or a language's script is taller than the line: then
+    // the line widens for the longest text, up to the window's margins, and
+    // grows for the tallest.
+    GtkWidget* entry = statusLine->GetHandle();
+    GtkStyleContext* style = gtk_widget_get_style_context(entry);
+    GtkBorder border{}, padding{};
+    gtk_style_context_get_border(style, gtk_style_context_get_state(style), &border);
+    gtk_style_context_get_padding(style, gtk_style_context_get_state(style), &padding);
+    int width = 0, height = 0;
+    auto measure = [&](const wxString& text) {
+        PangoLayout* layout = gtk_widget_create_pango_layout(entry, text.utf8_str());
+        PangoRectangle ink{}, logical{};
+        pango_layout_get_pixel_extents(layout, &ink, &logical);
+        g_object_unref(layout);
+        width = std::max(width, logical.width);
+        // The entry centres the line in its text area: room for the ink
+        // above and below the middle.
+        height = std::max({height, logical.height - 2 * ink.y, 2 * (ink.y + ink.height) - logical.height});
     };
     for (const char* text : fixedStatusTexts)
         measure(wxGetTranslation(text));
     for (const char* text : deviceStatusTexts)
         measure(wxGetTranslation(text));
     measure(progressText(888, 888));
-    const int needed = statusLine->GetSizeFromTextSize(widest).x;
+    const wxSize now = statusLine->GetSize();
     const int room = GetClientSize().x - 2 * scale(5);
-    const int width = std::min(std::max(statusLine->GetSize().x, needed), std::max(room, statusLine->GetSize().x));
-    if (width != statusLine->GetSize().x)
-        statusLine->SetInitialSize(wxSize(width, statusLine->GetMinSize().y));
+    const wxSize needed(width + border.left + border.right + padding.left + padding.right,
+                        height + border.top + border.bottom + padding.top + padding.bottom);
+    const wxSize fitted(std::min(std::max(now.x, needed.x), std::max(room, now.x)), std::max(now.y, needed.y));
+    if (fitted != now)
+        statusLine->SetInitialSize(fitted);
 }
 
 void SorellanWindow::setStatus(wxString text)

@@ -22,6 +22,7 @@
 #include <wx/textctrl.h>
 
 #include "support/jpeg_fixture.h"
+#include "support/text_scale.h"
 #include "support/window_fixture.h"
 #include "ui/chrome.h"
 #include "ui/window_scale.h"
@@ -111,23 +112,6 @@ TEST(WindowScaleNumbers, StyleSheetLengthsGrowInWholePixels)
 // ---------------------------------------------------------------------------
 // The window.
 
-// The desktop's text scale as GNOME's text scaling sets it (its XSETTINGS
-// daemon hands Xft/DPI to the toolkit's setting gtk-xft-dpi), for the
-// windows opened while it lasts.
-class TextScale {
-public:
-    explicit TextScale(double factor) { set(factor); }
-    ~TextScale() { set(1.0); }
-
-    static void set(double factor)
-    {
-        g_object_set(gtk_settings_get_default(), "gtk-xft-dpi", static_cast<int>(std::lround(96 * 1024 * factor)),
-                     nullptr);
-        GdkScreen* screen = gdk_screen_get_default();
-        waitFor([&] { return std::abs(gdk_screen_get_resolution(screen) - 96 * factor) < 0.01; });
-    }
-};
-
 // What the X server's screen shows of a rectangle of the window (client
 // coordinates), in the screen's own pixels: twice as many each way with
 // GDK_SCALE=2.
@@ -168,27 +152,6 @@ std::string describe(const wxRect& r)
 {
     return std::to_string(r.x) + "," + std::to_string(r.y) + " " + std::to_string(r.width) + "x" +
            std::to_string(r.height);
-}
-
-// How the status line shows its text, read back from the entry itself: the
-// inked part of the text (Pango's ink rectangle, where the layout is drawn)
-// against the entry's text area, which clips it; both in the entry's own
-// coordinates.
-struct StatusText {
-    wxRect ink, area;
-    bool whole() const { return area.Contains(ink); }
-};
-
-StatusText statusText(wxTextCtrl* status)
-{
-    GtkEntry* entry = GTK_ENTRY(status->GetHandle());
-    GdkRectangle area{};
-    gtk_entry_get_text_area(entry, &area);
-    PangoRectangle ink{};
-    pango_layout_get_pixel_extents(gtk_entry_get_layout(entry), &ink, nullptr);
-    int x = 0, y = 0;
-    gtk_entry_get_layout_offsets(entry, &x, &y);
-    return {wxRect(x + ink.x, y + ink.y, ink.width, ink.height), wxRect(area.x, area.y, area.width, area.height)};
 }
 
 class ScaledWindow : public WindowTest {
