@@ -3,9 +3,11 @@
 // client coordinates at the designed scale).
 #pragma once
 
+#include <wx/bitmap.h>
 #include <wx/gdicmn.h>
 
 #include "ui/window_pictures.h"
+#include "ui/window_scale.h"
 
 enum class ChromeSpot { None, Close, Minimise };
 
@@ -26,3 +28,8 @@ inline ChromeSpot chromeSpotAt(int x, int y)
         return ChromeSpot::Minimise;
     return ChromeSpot::None;
 }
+
+// A plain face for the Play or Stop button when its picture cannot be read:
+// a dark triangle or square on a light ground, 32 pixels square at the
+// designed scale.
+wxBitmap plainButtonFace(bool play, const WindowScale& scale);

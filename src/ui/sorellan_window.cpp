@@ -17,6 +17,7 @@
 #include <wx/statbmp.h>
 #include <wx/textctrl.h>
 
+#include "ui/chrome.h"
 #include "ui/compact_theme.h"
 #include "ui/mpris_window.h"
 #include "ui/pictures.h"
@@ -179,8 +180,10 @@ void SorellanWindow::buildLayout()
     addMixRow(ID_ACTIVITY_SLIDER, wxPoint(176, 115), 50, wxTRANSLATE("Activity"), ID_ACTIVITY_AUTO,
               wxPoint(329, 117), activitySlider, activityAutoBox);
 
+    // Without its picture a button gets a plain face, so it can still be found.
     auto makeButton = [this, &s](wxWindowID buttonId, const wxBitmap& face, wxPoint at, const char* tip) {
-        auto* button = new wxBitmapButton(this, buttonId, displayableBitmap(scaledBitmap(face, s)), s(at), wxDefaultSize,
+        const wxBitmap shown = face.IsOk() ? scaledBitmap(face, s) : plainButtonFace(buttonId == ID_PLAY_BUTTON, s);
+        auto* button = new wxBitmapButton(this, buttonId, shown, s(at), wxDefaultSize,
                                           wxBU_AUTODRAW | wxBU_EXACTFIT, wxDefaultValidator, "button");
         button->SetToolTip(wxGetTranslation(tip));
         button->SetForegroundColour(buttonColour);

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include <wx/dcclient.h>
+#include <wx/dcmemory.h>
 
 #include "ui/chrome.h"
 #include "ui/compositor_move.h"
@@ -35,6 +36,25 @@ void drawPlainChrome(wxDC& dc, wxSize area, const WindowScale& scale)
     dc.SetBrush(wxBrush(mark));
     dc.DrawRectangle(minimise.x, minimise.GetBottom() - scale(2) + 1, minimise.width, scale(2));
 }
+}
+
+wxBitmap plainButtonFace(bool play, const WindowScale& scale)
+{
+    const int side = scale(32);
+    wxBitmap face(side, side, 24);
+    wxMemoryDC dc(face);
+    dc.SetBackground(wxBrush(wxColour(185, 209, 215)));
+    dc.Clear();
+    dc.SetPen(*wxTRANSPARENT_PEN);
+    dc.SetBrush(wxBrush(wxColour(14, 53, 80)));
+    if (play) {
+        const wxPoint triangle[] = {scale(wxPoint(11, 8)), scale(wxPoint(11, 24)), scale(wxPoint(25, 16))};
+        dc.DrawPolygon(3, triangle);
+    } else {
+        dc.DrawRectangle(scale(wxPoint(9, 9)), scale(wxSize(14, 14)));
+    }
+    dc.SelectObject(wxNullBitmap);
+    return face;
 }
 
 void SorellanWindow::onPaint(wxPaintEvent&)

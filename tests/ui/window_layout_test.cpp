@@ -279,6 +279,14 @@ TEST_F(WindowLayout, MissingFilesDoNotStopStartUp)
         EXPECT_NE(log.find(path), std::string::npos) << path << " not in:\n" << log;
     EXPECT_FALSE(window->pictureBitmap->GetBitmap().IsOk() &&
                  window->pictureBitmap->GetBitmap().GetWidth() > 1);
+    // The buttons show plain faces, one unlike the other, so they can be found.
+    const auto face = [this](int id) {
+        return wxDynamicCast(window->FindWindow(id), wxBitmapButton)->GetBitmapLabel().ConvertToImage();
+    };
+    const wxImage play = face(ID_PLAY_BUTTON), stop = face(ID_STOP_BUTTON);
+    EXPECT_EQ(play.GetSize(), wxSize(32, 32));
+    EXPECT_EQ(stop.GetSize(), wxSize(32, 32));
+    EXPECT_FALSE(std::equal(play.GetData(), play.GetData() + 3 * 32 * 32, stop.GetData()));
 }
 
 // Without ambiences the chooser is as tall as with them, so every control
