@@ -5,6 +5,8 @@
 #ifdef __WXGTK__
 #include <gtk/gtk.h>
 
+#include "ui/window_scale.h"
+
 namespace {
 // GTK's default theme pads sliders, the chooser and the text field for touch
 // screens; the window's rows need them about half as tall. The rules apply
@@ -35,21 +37,25 @@ const char* const compactCss = R"css(
 )css";
 }
 
-void applyCompactTheme(wxWindow* window)
+void applyCompactTheme(wxWindow* window, double scale)
 {
     GtkWidget* widget = window->GetHandle();
     if (!widget)
         return;
     gtk_widget_set_name(widget, "quenvale");
     static GtkCssProvider* provider = nullptr;
-    if (provider)
+    static double providerScale = 0;
+    if (provider && providerScale == scale)
         return;
-    provider = gtk_css_provider_new();
-    gtk_css_provider_load_from_data(provider, compactCss, -1, nullptr);
-    gtk_style_context_add_provider_for_screen(gtk_widget_get_screen(widget),
-                                              GTK_STYLE_PROVIDER(provider),
-                                              GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    if (!provider) {
+        provider = gtk_css_provider_new();
+        gtk_style_context_add_provider_for_screen(gtk_widget_get_screen(widget),
+                                                  GTK_STYLE_PROVIDER(provider),
+                                                  GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    }
+    gtk_css_provider_load_from_data(provider, scaledCssLengths(compactCss, scale).c_str(), -1, nullptr);
+    providerScale = scale;
 }
 #else
-void applyCompactTheme(wxWindow*) {}
+void applyCompactTheme(wxWindow*, double) {}
 #endif

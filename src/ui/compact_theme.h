@@ -3,4 +3,5 @@
 
 class wxWindow;
 
-void applyCompactTheme(wxWindow* window);
+// Its sizes grow by `scale` with the window (see window_scale.h).
+void applyCompactTheme(wxWindow* window, double scale = 1.0);

@@ -2,6 +2,7 @@
 // the two helpers other parts share: the picture loader and the status line.
 #include "ui/sorellan_window.h"
 
+#include <algorithm>
 #include <ctime>
 
 #include <gtk/gtk.h>
@@ -16,10 +17,11 @@
 #include <wx/statbmp.h>
 #include <wx/textctrl.h>
 
+#include "ui/chrome.h"
 #include "ui/compact_theme.h"
 #include "ui/mpris_window.h"
 #include "ui/pictures.h"
-#include "ui/window_pictures.h"
+#include "ui/status_texts.h"
 
 wxIMPLEMENT_ABSTRACT_CLASS(SorellanWindow, wxFrame);
 
@@ -74,7 +76,9 @@ wxIconBundle windowIcons()
 SorellanWindow::SorellanWindow(wxWindow* parent, wxWindowID id, const wxString& title,
                                const wxPoint& pos, const wxSize& size, long style)
 {
-    Create(parent, id, title, pos, size, style, "frame");
+    // The window grows with the desktop's text: the caller gives the designed size.
+    scale = WindowScale(desktopTextScaleFactor(size));
+    Create(parent, id, title, pos, scale(size), style, "frame");
     dragging = false;  // the engine's flags start cleared
 
     // The device opens on a thread of its own while the window is built,
@@ -109,48 +113,57 @@ wxBitmap SorellanWindow::loadJpegBitmap(const std::string& path)
 
 void SorellanWindow::buildLayout()
 {
-    applyCompactTheme(this);
+    applyCompactTheme(this, scale.factor());
 
     auto* mainSizer = new wxBoxSizer(wxVERTICAL);
     SetSizer(mainSizer, true);
 
-    auto addRow = [mainSizer](int flags, int border) {
+    const WindowScale& s = scale;
+    auto addRow = [mainSizer, &s](int flags, int border) {
         auto* row = new wxBoxSizer(wxHORIZONTAL);
-        mainSizer->Add(row, 0, flags, border);
+        mainSizer->Add(row, 0, flags, s(border));
         return row;
     };
     constexpr int centred = wxALL | wxALIGN_CENTER_VERTICAL;
 
     wxBoxSizer* row1 = addRow(wxALL | wxALIGN_CENTER_HORIZONTAL, 5);
-    row1->Add(5, 16, 0, centred, 5);
+    row1->Add(s(5), s(16), 0, centred, s(5));
 
     wxBoxSizer* row2 = addRow(wxALL | wxALIGN_RIGHT, 0);
-    auto* chooser = new wxChoice(this, ID_AMBIENCE_CHOOSER, wxPoint(174, 42), wxSize(150, -1),
-                                 ambienceNames, 0, wxDefaultValidator, "choice");
+    // Without ambiences the chooser is made with one line and emptied, so
+    // that it is as tall as with them and the rows below keep their places.
+    const wxString oneLine("Ag");
+    auto* chooser = new wxChoice(this, ID_AMBIENCE_CHOOSER, s(wxPoint(174, 42)), s(wxSize(150, -1)),
+                                 ambienceNames.IsEmpty() ? wxArrayString(1, &oneLine) : ambienceNames, 0,
+                                 wxDefaultValidator, "choice");
+    growWithWindow(chooser, s);
+    if (ambienceNames.IsEmpty())
+        chooser->Clear();
     chooser->SetToolTip(wxGetTranslation("Choose an Ambience to listen to here"));
     chooser->SetBackgroundColour(chooserColour);
-    row2->Add(chooser, 0, centred | wxFIXED_MINSIZE, 5);
-    row2->Add(60, 1, 0, centred, 5);
+    row2->Add(chooser, 0, centred | wxFIXED_MINSIZE, s(5));
+    row2->Add(s(60), s(1), 0, centred, s(5));
 
-    auto makeSlider = [this](wxWindowID sliderId, wxPoint at, int value, const char* tip) {
-        auto* slider = new wxSlider(this, sliderId, value, 0, 100, at, wxSize(150, -1),
+    auto makeSlider = [this, &s](wxWindowID sliderId, wxPoint at, int value, const char* tip) {
+        auto* slider = new wxSlider(this, sliderId, value, 0, 100, s(at), s(wxSize(150, -1)),
                                     wxSL_HORIZONTAL, wxDefaultValidator, "slider");
         slider->SetToolTip(wxGetTranslation(tip));
         slider->SetBackgroundColour(controlColour);
         return slider;
     };
-    auto makeAutoBox = [this](wxWindowID boxId, wxPoint at) {
-        auto* box = new wxCheckBox(this, boxId, wxGetTranslation("auto"), at, wxDefaultSize, 0,
+    auto makeAutoBox = [this, &s](wxWindowID boxId, wxPoint at) {
+        auto* box = new wxCheckBox(this, boxId, wxGetTranslation("auto"), s(at), wxDefaultSize, 0,
                                    wxDefaultValidator, "check");
         box->SetValue(false);
         box->SetBackgroundColour(controlColour);
+        growWithWindow(box, s);
         return box;
     };
 
     wxBoxSizer* row3 = addRow(wxALL | wxALIGN_RIGHT, 0);
     masterSlider = makeSlider(ID_MASTER_SLIDER, wxPoint(176, 64), 100, wxTRANSLATE("Master Volume"));
     row3->Add(masterSlider, 0, centred, 0);
-    row3->Add(65, 1, 0, centred, 5);
+    row3->Add(s(65), s(1), 0, centred, s(5));
 
     // A mix slider with its auto box, right-aligned like the rows above.
     auto addMixRow = [&](wxWindowID sliderId, wxPoint sliderAt, int value, const char* tip,
@@ -160,15 +173,17 @@ void SorellanWindow::buildLayout()
         row->Add(slider, 0, centred | wxFIXED_MINSIZE, 0);
         box = makeAutoBox(boxId, boxAt);
         row->Add(box, 0, centred, 0);
-        row->Add(24, 1, 0, centred, 5);
+        row->Add(s(24), s(1), 0, centred, s(5));
     };
     addMixRow(ID_INTENSITY_SLIDER, wxPoint(176, 90), 100, wxTRANSLATE("Intensity"), ID_INTENSITY_AUTO,
               wxPoint(329, 95), intensitySlider, intensityAutoBox);
     addMixRow(ID_ACTIVITY_SLIDER, wxPoint(176, 115), 50, wxTRANSLATE("Activity"), ID_ACTIVITY_AUTO,
               wxPoint(329, 117), activitySlider, activityAutoBox);
 
-    auto makeButton = [this](wxWindowID buttonId, const wxBitmap& face, wxPoint at, const char* tip) {
-        auto* button = new wxBitmapButton(this, buttonId, displayableBitmap(face), at, wxDefaultSize,
+    // Without its picture a button gets a plain face, so it can still be found.
+    auto makeButton = [this, &s](wxWindowID buttonId, const wxBitmap& face, wxPoint at, const char* tip) {
+        const wxBitmap shown = face.IsOk() ? scaledBitmap(face, s) : plainButtonFace(buttonId == ID_PLAY_BUTTON, s);
+        auto* button = new wxBitmapButton(this, buttonId, shown, s(at), wxDefaultSize,
                                           wxBU_AUTODRAW | wxBU_EXACTFIT, wxDefaultValidator, "button");
         button->SetToolTip(wxGetTranslation(tip));
         button->SetForegroundColour(buttonColour);
@@ -179,22 +194,61 @@ void SorellanWindow::buildLayout()
     wxBoxSizer* row6 = addRow(wxALL | wxALIGN_CENTER_HORIZONTAL, 0);
     row6->Add(makeButton(ID_STOP_BUTTON, loadJpegBitmap(stopButtonPicturePath), wxPoint(51, 177),
                          wxTRANSLATE("Stop")),
-              0, centred, 5);
+              0, centred, s(5));
     currentPicture = loadJpegBitmap(startPicturePath);
-    pictureBitmap = new wxStaticBitmap(this, wxID_STATIC, displayableBitmap(currentPicture),
-                                       wxPoint(99, 143), wxSize(200, 106), 0, "staticBitmap");
-    row6->Add(pictureBitmap, 0, centred, 5);
+    pictureBitmap = new wxStaticBitmap(this, wxID_STATIC, displayableBitmap(scaledBitmap(currentPicture, s)),
+                                       s(wxPoint(99, 143)), s(wxSize(200, 106)), 0, "staticBitmap");
+    row6->Add(pictureBitmap, 0, centred, s(5));
     row6->Add(makeButton(ID_PLAY_BUTTON, loadJpegBitmap(playButtonPicturePath), wxPoint(309, 177),
                          wxTRANSLATE("Play")),
-              0, centred, 5);
+              0, centred, s(5));
 
     wxBoxSizer* row7 = addRow(wxALL | wxALIGN_CENTER_HORIZONTAL, 0);
-    statusLine = new wxTextCtrl(this, ID_STATUS_LINE, wxGetTranslation("Status..."), wxPoint(75, 254),
-                                wxSize(250, -1), wxTE_READONLY, wxDefaultValidator, "text");
+    statusLine = new wxTextCtrl(this, ID_STATUS_LINE, wxGetTranslation("Status..."), s(wxPoint(75, 254)),
+                                s(wxSize(250, -1)), wxTE_READONLY, wxDefaultValidator, "text");
+    growWithWindow(statusLine, s);
+    fitStatusTexts();
     row7->Add(statusLine, 0, centred, 0);
     statusLine->SetBackgroundColour(statusColour);
 
     Layout();
+}
+
+void SorellanWindow::fitStatusTexts()
+{
+    // The window grows with the text, so at any text size the texts fit as
+    // they do at the designed one, unless the screen keeps the window smaller
+    // than the text, or a language's script is taller than the line: then
+    // the line widens for the longest text, up to the window's margins, and
+    // grows for the tallest.
+    GtkWidget* entry = statusLine->GetHandle();
+    GtkStyleContext* style = gtk_widget_get_style_context(entry);
+    GtkBorder border{}, padding{};
+    gtk_style_context_get_border(style, gtk_style_context_get_state(style), &border);
+    gtk_style_context_get_padding(style, gtk_style_context_get_state(style), &padding);
+    int width = 0, height = 0;
+    auto measure = [&](const wxString& text) {
+        PangoLayout* layout = gtk_widget_create_pango_layout(entry, text.utf8_str());
+        PangoRectangle ink{}, logical{};
+        pango_layout_get_pixel_extents(layout, &ink, &logical);
+        g_object_unref(layout);
+        width = std::max(width, logical.width);
+        // The entry centres the line in its text area: room for the ink
+        // above and below the middle.
+        height = std::max({height, logical.height - 2 * ink.y, 2 * (ink.y + ink.height) - logical.height});
+    };
+    for (const char* text : fixedStatusTexts)
+        measure(wxGetTranslation(text));
+    for (const char* text : deviceStatusTexts)
+        measure(wxGetTranslation(text));
+    measure(progressText(888, 888));
+    const wxSize now = statusLine->GetSize();
+    const int room = GetClientSize().x - 2 * scale(5);
+    const wxSize needed(width + border.left + border.right + padding.left + padding.right,
+                        height + border.top + border.bottom + padding.top + padding.bottom);
+    const wxSize fitted(std::min(std::max(now.x, needed.x), std::max(room, now.x)), std::max(now.y, needed.y));
+    if (fitted != now)
+        statusLine->SetInitialSize(fitted);
 }
 
 void SorellanWindow::setStatus(wxString text)

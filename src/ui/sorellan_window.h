@@ -13,6 +13,9 @@
 #include <wx/timer.h>
 
 #include "audio/engine.h"
+#include "ui/scaled_picture.h"
+#include "ui/window_pictures.h"
+#include "ui/window_scale.h"
 
 class wxCheckBox;
 class wxMenu;
@@ -58,6 +61,8 @@ public:
     void buildLayout();
     wxBitmap loadJpegBitmap(const std::string& path);
     void setStatus(wxString text);
+    // Widens the status line where its longest text would not fit.
+    void fitStatusTexts();
 
     void onPaint(wxPaintEvent& event);
     void onLeftDown(wxMouseEvent& event);
@@ -126,6 +131,11 @@ public:
     int chosenAmbience = wxNOT_FOUND;        // the chooser item whose ambience is loaded
     wxPoint dragOffset{0, 0};
     bool dragging = false;
+    // The window's scale for the desktop's text size, set as it is created:
+    // its positions, sizes and pictures are the designed ones times this.
+    WindowScale scale;
+    // The background, decoded at the first paint and kept ready to draw.
+    ScaledPicture backgroundPicture{backgroundPicturePath};
 
     // The device, the voices, the current ambience's entries, ramps and
     // one-shot indices, the tick and scheduler fields and the random source.

@@ -52,7 +52,7 @@ bool SorellanWindow::loadAmbienceFile(std::string name)
         // Every picture line replaces the picture, so only the last one shows.
         pictureName = *picturePath;
         currentPicture = loadJpegBitmap(pictureName);
-        pictureBitmap->SetBitmap(displayableBitmap(currentPicture));
+        pictureBitmap->SetBitmap(displayableBitmap(scaledBitmap(currentPicture, scale)));
     }
     return true;
 }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <clocale>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -25,9 +26,14 @@
 #include <wx/translation.h>
 
 #include <gtk/gtk.h>
+#include <gdk/gdkx.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#undef None  // Xlib's
 
 #include "app/sorellan_app.h"
 #include "support/wav_fixture.h"
+#include "support/text_scale.h"
 #include "support/window_fixture.h"
 #include "ui/e2e/x_session.h"
 #include "ui/status_texts.h"
@@ -329,13 +335,17 @@ TEST(TranslationLanguage, FollowsLanguageThenLcAllThenLang)
     }
 }
 
-// In every shipped language the auto boxes carry the catalogue's label, every
-// control still lies inside the window, the boxes clear of their sliders, and
-// every status text fits the status line's text area, two-digit counts included.
+// In every shipped language and at every text scale the auto boxes carry
+// the catalogue's label, every control still lies inside the window, the
+// boxes clear of their sliders, and every status text fits the status line's
+// text area, two-digit counts included: measured, and as the entry lays it
+// out and clips it.
 TEST_F(Translations, EveryLanguageFitsTheWindow)
 {
+    for (double factor : {1.0, 1.25, 1.5, 2.0}) {
+    TextScale textScale(factor);
     for (const std::string& language : shippedLanguages()) {
-        SCOPED_TRACE(language);
+        SCOPED_TRACE(language + " at text scale " + std::to_string(factor));
         ScopedLanguage chosen({{"LANGUAGE", language}});
         installTranslations(buildDir.string());
         writeStandardPictures();
@@ -359,19 +369,125 @@ TEST_F(Translations, EveryLanguageFitsTheWindow)
         GdkRectangle textArea{};
         gtk_entry_get_text_area(GTK_ENTRY(window->statusLine->GetHandle()), &textArea);
         ASSERT_GT(textArea.width, 200);
+        std::vector<wxString> texts;
         for (const StatusStep& step : sessionSteps) {
             const wxString translated = wxString::FromUTF8(catalogue.at(step.english));
-            const wxString text =
-                step.total ? wxString::Format(translated, std::size_t{88}, std::size_t{99}) : translated;
-            EXPECT_LE(window->statusLine->GetTextExtent(text).x, textArea.width)
-                << "\"" << text.utf8_string() << "\" is cut off";
+            texts.push_back(step.total ? wxString::Format(translated, std::size_t{88}, std::size_t{99})
+                            : step.name ? wxString::Format(translated, step.name)
+                                        : translated);
         }
         for (const char* english : deviceStatusTexts) {
             const wxString text = wxString::FromUTF8(catalogue.at(english));
             EXPECT_FALSE(text.empty()) << english;
+            texts.push_back(text);
+        }
+        for (const wxString& text : texts) {
             EXPECT_LE(window->statusLine->GetTextExtent(text).x, textArea.width)
                 << "\"" << text.utf8_string() << "\" is cut off";
+            window->statusLine->SetValue(text);
+            // The toolkit starts the text at the left edge of its area: the
+            // stroke of a leading J or Y that reaches left of it ("Ya se",
+            // "Já", "Już") loses about a pixel per step of the scale there, at
+            // the normal size too. Everything else must be inside.
+            StatusText shown = statusText(window->statusLine);
+            const int bearing = static_cast<int>(std::ceil(1.5 * factor));
+            shown.area.x -= bearing;
+            shown.area.width += bearing;
+            EXPECT_TRUE(shown.whole()) << "\"" << text.utf8_string() << "\" is cut: its ink " << shown.ink.x << ","
+                                       << shown.ink.y << " " << shown.ink.width << "x" << shown.ink.height
+                                       << " in " << shown.area.x << "," << shown.area.y << " "
+                                       << shown.area.width << "x" << shown.area.height;
         }
+        closeWindow();
+    }
+    }
+}
+
+// What the X server's screen shows of an area, read on the toolkit's own
+// connection so that everything it drew is there first.
+wxImage screenArea(const wxRect& area)
+{
+    Display* display = GDK_DISPLAY_XDISPLAY(gdk_display_get_default());
+    XImage* image = XGetImage(display, DefaultRootWindow(display), area.x, area.y,
+                              static_cast<unsigned>(area.width), static_cast<unsigned>(area.height), AllPlanes,
+                              ZPixmap);
+    if (!image)
+        return wxImage();
+    wxImage pixels(area.width, area.height);
+    for (int y = 0; y < area.height; ++y) {
+        for (int x = 0; x < area.width; ++x) {
+            const unsigned long p = XGetPixel(image, x, y);
+            pixels.SetRGB(x, y, (p >> 16) & 255, (p >> 8) & 255, p & 255);
+        }
+    }
+    XDestroyImage(image);
+    return pixels;
+}
+
+// The longest German and Japanese status texts at a larger text size, read
+// back from the screen: the text's ink there is as large as the entry laid it
+// out, with a margin of the status line's own colour above, below and after
+// it (the text starts at the left edge of its area).
+TEST_F(Translations, LongestStatusTextsShowWholeOnTheScreen)
+{
+    const struct {
+        std::string language;
+        double factor;
+        const char* english;  // nullptr: the longest status text
+    } cases[] = {{"de", 1.5, nullptr}, {"ja", 1.0, nullptr}, {"ja", 1.5, nullptr}, {"ja", 2.0, "Stopped"}};
+    for (const auto& [language, factor, english] : cases) {
+        SCOPED_TRACE(language + " at text scale " + std::to_string(factor));
+        TextScale textScale(factor);
+        ScopedLanguage chosen({{"LANGUAGE", language}});
+        installTranslations(buildDir.string());
+        writeStandardPictures();
+        openWindow();
+        window->Raise();
+        const std::map<std::string, std::string> catalogue = readCatalogue(language);
+        wxString longest;
+        for (const auto& [english, translated] : catalogue) {
+            const wxString text = wxString::FromUTF8(translated);
+            const bool isStatus = std::any_of(std::begin(sessionSteps), std::end(sessionSteps),
+                                              [&](const StatusStep& s) { return english == s.english && !s.total && !s.name; })
+                || std::find_if(std::begin(deviceStatusTexts), std::end(deviceStatusTexts),
+                                [&](const char* t) { return english == t; }) != std::end(deviceStatusTexts);
+            if (isStatus && window->statusLine->GetTextExtent(text).x > window->statusLine->GetTextExtent(longest).x)
+                longest = text;
+        }
+        if (english)
+            longest = wxString::FromUTF8(catalogue.at(english));
+        SCOPED_TRACE(longest.utf8_string());
+        window->setStatus(longest);
+        const StatusText laidOut = statusText(window->statusLine);
+
+        // The entry's text area on the screen, and the pixels in it that are
+        // not the status line's colour: the text's ink.
+        const wxRect area(window->statusLine->ClientToScreen(laidOut.area.GetTopLeft()), laidOut.area.GetSize());
+        const wxColour background = window->statusLine->GetBackgroundColour();
+        wxRect inked;
+        const bool drawn = waitFor([&] {
+            const wxImage shot = screenArea(area);
+            inked = wxRect();
+            bool any = false;
+            for (int y = 0; y < shot.GetHeight(); ++y) {
+                for (int x = 0; x < shot.GetWidth(); ++x) {
+                    const int off = std::max({std::abs(shot.GetRed(x, y) - background.Red()),
+                                              std::abs(shot.GetGreen(x, y) - background.Green()),
+                                              std::abs(shot.GetBlue(x, y) - background.Blue())});
+                    if (off < 96)
+                        continue;
+                    inked = any ? inked.Union(wxRect(x, y, 1, 1)) : wxRect(x, y, 1, 1);
+                    any = true;
+                }
+            }
+            return any && std::abs(inked.width - laidOut.ink.width) <= 2;
+        });
+        EXPECT_TRUE(drawn) << "ink on the screen " << inked.width << "x" << inked.height << ", laid out "
+                           << laidOut.ink.width << "x" << laidOut.ink.height;
+        EXPECT_GE(inked.height, laidOut.ink.height - 2) << "cut at the top or bottom";
+        EXPECT_LT(inked.GetRight(), area.width - 1) << "the ink touches the right edge";
+        EXPECT_GT(inked.y, 0) << "the ink touches the top";
+        EXPECT_LT(inked.GetBottom(), area.height - 1) << "the ink touches the bottom";
         closeWindow();
     }
 }

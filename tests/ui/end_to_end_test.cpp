@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
+#include <cmath>
+#include <unistd.h>
+#include <X11/Xlib.h>
 
 #include <fstream>
 #include <functional>
@@ -64,12 +67,12 @@ protected:
         install.write("images/ulbrin.jpg", solidJpeg(200, 106, {230, 230, 120}));
     }
 
-    void startPlayer()
+    void startPlayer(std::vector<std::string> environment = {})
     {
         // HOME too: the player writes its configuration entry there.
+        environment.push_back("HOME=" + install.path().string());
         player = std::make_unique<ChildProcess>(std::vector<std::string>{QUENVALE_PLAYER}, install.path(),
-                                                install.path() / "player.log",
-                                                std::vector<std::string>{"HOME=" + install.path().string()});
+                                                install.path() / "player.log", environment);
         window = x.waitForWindow(player->pid(), title);
         ASSERT_NE(window, 0u) << "no window titled " << title << "; the player said:\n" << log();
         ASSERT_TRUE(waitUntilResponsive()) << "the window never followed a drag; the player said:\n" << log();
@@ -182,16 +185,27 @@ protected:
         expectShown([](Point p) { return backgroundAt(p.x, p.y); });
     }
 
-    // Nothing of the picture anywhere: the window shows one colour of its
-    // own all over the bare background.
-    void expectBackgroundUnpainted()
+    // Without the picture, the window's own plain drawing: a dark strip
+    // along the top, a dark ground below it, and the two marks where the
+    // close and minimise spots are.
+    void expectPlainChrome()
     {
-        const Colour first = x.pixel(onScreen(bareBackground[0]));
+        const Colour strip{6, 19, 31}, ground{14, 53, 80}, mark{201, 221, 230};
+        const bool shown = eventually([&] {
+            for (Point p : bareBackground)
+                if (!near(x.pixel(onScreen(p)), p.y < 29 ? strip : ground, 4))
+                    return false;
+            return true;
+        });
+        EXPECT_TRUE(shown);
         for (Point p : bareBackground) {
-            SCOPED_TRACE("at " + describe(p));
             const Colour seen = x.pixel(onScreen(p));
-            EXPECT_FALSE(near(seen, backgroundAt(p.x, p.y), 20)) << describe(seen);
-            EXPECT_TRUE(near(seen, first, 0)) << describe(seen) << " vs " << describe(first);
+            EXPECT_TRUE(near(seen, p.y < 29 ? strip : ground, 4)) << "at " << describe(p) << ": " << describe(seen);
+        }
+        // The middle of the close spot's cross, and the minimise spot's bar.
+        for (Point p : {Point{386, 6}, Point{375, 9}}) {
+            const Colour seen = x.pixel(onScreen(p));
+            EXPECT_TRUE(near(seen, mark, 40)) << "no mark at " << describe(p) << ": " << describe(seen);
         }
     }
 };
@@ -266,6 +280,15 @@ protected:
     void SetUp() override
     {
         writeInstallation();
+        ASSERT_NO_FATAL_FAILURE(startWindowManager());
+        ASSERT_NO_FATAL_FAILURE(startPlayer());
+        ASSERT_TRUE(eventually([&] { return x.wmState(window) == normalState; }));
+        // A window manager must neither frame the window nor shrink it.
+        EXPECT_EQ(x.size(window), windowSize);
+    }
+
+    void startWindowManager()
+    {
         x.forgetWindowManager();
         windowManager = std::make_unique<ChildProcess>(
             std::vector<std::string>{"/usr/bin/openbox", "--sm-disable"}, install.path(),
@@ -273,10 +296,6 @@ protected:
             std::vector<std::string>{"HOME=" + install.path().string(),
                                      "XDG_CONFIG_HOME=" + (install.path() / "config").string()});
         ASSERT_TRUE(eventually([&] { return x.windowManagerRunning(); })) << "openbox did not start";
-        ASSERT_NO_FATAL_FAILURE(startPlayer());
-        ASSERT_TRUE(eventually([&] { return x.wmState(window) == normalState; }));
-        // A window manager must neither frame the window nor shrink it.
-        EXPECT_EQ(x.size(window), windowSize);
     }
 
     void TearDown() override
@@ -373,6 +392,106 @@ void PrintTo(const SpotCase& c, std::ostream* out)
 INSTANTIATE_TEST_SUITE_P(Player, PlayerSpots, testing::ValuesIn(spotCases),
                          [](const testing::TestParamInfo<SpotCase>& info) { return info.param.name; });
 
+// ---------------------------------------------------------------------------
+// Larger text: the window grows by the text's scale, and its spots act where
+// they are drawn, grown with it.
+
+struct LargerText {
+    const char* name;
+    std::vector<std::string> environment;
+    const char* xsettings;  // what an XSETTINGS daemon announces, or nullptr
+    double factor;
+};
+
+void PrintTo(const LargerText& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class PlayerAtLargerText : public PlayerUnderWindowManager, public testing::WithParamInterface<LargerText> {
+protected:
+    std::unique_ptr<ChildProcess> settingsDaemon;
+
+    void SetUp() override
+    {
+        const LargerText& c = GetParam();
+        writeInstallation();
+        if (c.xsettings) {
+            // GNOME's text scaling reaches the toolkit as Xft/DPI, through the
+            // desktop's XSETTINGS daemon; xsettingsd announces the same.
+            if (access("/usr/bin/xsettingsd", X_OK) != 0)
+                GTEST_SKIP() << "xsettingsd is not installed";
+            install.write("xsettingsd.conf", c.xsettings);
+            settingsDaemon = std::make_unique<ChildProcess>(
+                std::vector<std::string>{"/usr/bin/xsettingsd", "-c", (install.path() / "xsettingsd.conf").string()},
+                install.path(), install.path() / "xsettingsd.log");
+            ASSERT_TRUE(eventually([&] { return settingsAnnounced(); })) << "xsettingsd did not start";
+        }
+        ASSERT_NO_FATAL_FAILURE(startWindowManager());
+        ASSERT_NO_FATAL_FAILURE(startPlayer(c.environment));
+        ASSERT_TRUE(eventually([&] { return x.wmState(window) == normalState; }));
+    }
+
+    void TearDown() override
+    {
+        PlayerUnderWindowManager::TearDown();
+        settingsDaemon.reset();
+    }
+
+    static bool settingsAnnounced()
+    {
+        Display* display = XOpenDisplay(nullptr);
+        if (!display)
+            return false;
+        const std::string selection = "_XSETTINGS_S" + std::to_string(DefaultScreen(display));
+        const bool owned = XGetSelectionOwner(display, XInternAtom(display, selection.c_str(), False)) != 0;
+        XCloseDisplay(display);
+        return owned;
+    }
+
+    // The middle of the window pixels that show designed pixel `designed`.
+    Point grown(Point designed) const
+    {
+        const double f = GetParam().factor;
+        return {static_cast<int>((designed.x + 0.5) * f), static_cast<int>((designed.y + 0.5) * f)};
+    }
+};
+
+TEST_P(PlayerAtLargerText, WindowGrowsAndItsSpotsActWhereTheyAreDrawn)
+{
+    const double f = GetParam().factor;
+    EXPECT_EQ(x.size(window), (Point{static_cast<int>(std::lround(402 * f)), static_cast<int>(std::lround(302 * f))}));
+
+    // Between the spots: nothing.
+    ASSERT_TRUE(pointer.click(onScreen(grown({380, 6}))));
+    ASSERT_NO_FATAL_FAILURE(settle());
+    EXPECT_EQ(x.wmState(window), normalState);
+
+    // The minimise spot, at its grown place.
+    ASSERT_TRUE(pointer.click(onScreen(grown({375, 6}))));
+    EXPECT_TRUE(eventually([&] { return x.wmState(window) == iconicState; }))
+        << "WM_STATE " << x.wmState(window).value_or(-1);
+    ASSERT_TRUE(xdotool("windowmap " + std::to_string(window)));
+    ASSERT_TRUE(eventually([&] { return x.wmState(window) == normalState && x.viewable(window); }));
+
+    // A press low in the grown strip drags the window.
+    const Point before = origin();
+    dragWindow({grown({120, 28}).x, grown({120, 28}).y}, {{11, 9}});
+    EXPECT_EQ(origin(), (before + Point{11, 9}));
+
+    // The close spot's last designed pixel, at its grown place.
+    ASSERT_TRUE(pointer.click(onScreen(grown({389, 9}))));
+    expectExitedCleanly();
+}
+
+const LargerText largerTexts[] = {
+    {"DpiScaleOneAndAHalf", {"GDK_DPI_SCALE=1.5"}, nullptr, 1.5},
+    {"XftDpiOneAndAQuarter", {}, "Xft/DPI 122880\n", 1.25},
+};
+
+INSTANTIATE_TEST_SUITE_P(Player, PlayerAtLargerText, testing::ValuesIn(largerTexts),
+                         [](const testing::TestParamInfo<LargerText>& info) { return info.param.name; });
+
 // The window iconised under a drag: the pointer grab goes with it, the drag
 // ends there, and no complaint of the library pops up.
 TEST_F(PlayerUnderWindowManager, LosingThePointerInTheMiddleOfADragEndsIt)
@@ -414,7 +533,7 @@ TEST_F(PlayerBackground, BackgroundIsDrawnOpaqueAtTheTopLeftCorner)
     EXPECT_EQ(pictureFailures(), 0u) << log();
 }
 
-TEST_F(PlayerBackground, WithoutABackgroundPictureTheWindowStaysUnpaintedAndThePlayerRuns)
+TEST_F(PlayerBackground, WithoutABackgroundPictureThePlainChromeShowsAndThePlayerRuns)
 {
     struct Case {
         const char* what;
@@ -430,10 +549,13 @@ TEST_F(PlayerBackground, WithoutABackgroundPictureTheWindowStaysUnpaintedAndTheP
         if (c.bytes)
             install.write("images/ocean_image.jpg", *c.bytes);
         ASSERT_NO_FATAL_FAILURE(startPlayer());
-        const std::size_t failuresBefore = pictureFailures();
+        // Reported at the first paint, and not again at every paint after it
+        // (the log of the case before, if any, stays in the file).
+        EXPECT_TRUE(eventually([&] { return pictureFailures() > 0; })) << log();
+        const std::size_t reported = pictureFailures();
         repaint();
-        EXPECT_TRUE(eventually([&] { return pictureFailures() > failuresBefore; })) << log();
-        expectBackgroundUnpainted();
+        expectPlainChrome();
+        EXPECT_EQ(pictureFailures(), reported) << log();
         ASSERT_NO_FATAL_FAILURE(settle());
         EXPECT_TRUE(player->running());
         player.reset();
@@ -441,31 +563,24 @@ TEST_F(PlayerBackground, WithoutABackgroundPictureTheWindowStaysUnpaintedAndTheP
     }
 }
 
-TEST_F(PlayerBackground, EveryPaintReadsThePictureAnew)
+// The picture is read and decoded once and kept: a paint draws what was
+// decoded at the first, whatever has become of the file since.
+TEST_F(PlayerBackground, ThePictureIsReadOnceAndKept)
 {
     writeInstallation();
     ASSERT_NO_FATAL_FAILURE(startPlayer());
     repaint();
     expectBackgroundDrawn();
 
-    // Another picture in its place shows at the next paint.
-    const Colour other{30, 30, 220};
     install.write("images/ocean_image.jpg", solidJpeg(windowSize.x, windowSize.y, {30, 30, 220}));
     repaint();
-    expectShown([&](Point) { return other; });
+    expectBackgroundDrawn();
 
-    // Gone: the next paint draws nothing, says so, and the player goes on.
     std::filesystem::remove(install.path() / "images/ocean_image.jpg");
-    const std::size_t failuresBefore = pictureFailures();
-    repaint();
-    EXPECT_TRUE(eventually([&] { return pictureFailures() > failuresBefore; })) << log();
-    expectBackgroundUnpainted();
-    EXPECT_TRUE(player->running());
-
-    // Back: drawn again.
-    install.write("images/ocean_image.jpg", backgroundPicture());
     repaint();
     expectBackgroundDrawn();
+    EXPECT_EQ(pictureFailures(), 0u) << log();
+    EXPECT_TRUE(player->running());
 }
 
 } // namespace

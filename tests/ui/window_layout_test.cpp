@@ -6,11 +6,14 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <vector>
 
 #include <wx/bmpbuttn.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/display.h>
+#include <wx/log.h>
 #include <wx/slider.h>
 #include <wx/statbmp.h>
 #include <wx/textctrl.h>
@@ -276,6 +279,53 @@ TEST_F(WindowLayout, MissingFilesDoNotStopStartUp)
         EXPECT_NE(log.find(path), std::string::npos) << path << " not in:\n" << log;
     EXPECT_FALSE(window->pictureBitmap->GetBitmap().IsOk() &&
                  window->pictureBitmap->GetBitmap().GetWidth() > 1);
+    // The buttons show plain faces, one unlike the other, so they can be found.
+    const auto face = [this](int id) {
+        return wxDynamicCast(window->FindWindow(id), wxBitmapButton)->GetBitmapLabel().ConvertToImage();
+    };
+    const wxImage play = face(ID_PLAY_BUTTON), stop = face(ID_STOP_BUTTON);
+    EXPECT_EQ(play.GetSize(), wxSize(32, 32));
+    EXPECT_EQ(stop.GetSize(), wxSize(32, 32));
+    EXPECT_FALSE(std::equal(play.GetData(), play.GetData() + 3 * 32 * 32, stop.GetData()));
+}
+
+// Without ambiences the chooser is as tall as with them, so every control
+// keeps its place on the background's marks.
+TEST_F(WindowLayout, EmptyOrMissingCatalogueKeepsEveryControlInPlace)
+{
+    const int ids[] = {ID_AMBIENCE_CHOOSER, ID_MASTER_SLIDER, ID_INTENSITY_SLIDER, ID_INTENSITY_AUTO,
+                       ID_ACTIVITY_SLIDER,  ID_ACTIVITY_AUTO, ID_STOP_BUTTON,      wxID_STATIC,
+                       ID_PLAY_BUTTON,      ID_STATUS_LINE};
+    writeStandardPictures();
+    const auto rects = [&] {
+        std::vector<wxRect> placed;
+        for (int id : ids)
+            placed.push_back(window->FindWindow(id)->GetRect());
+        return placed;
+    };
+    install.write("data/descriptor.lst", "Forest:forest.txt\n");
+    openWindow();
+    const std::vector<wxRect> withAmbiences = rects();
+    closeWindow();
+
+    const struct {
+        const char* what;
+        const char* catalogue;  // nullptr: no file
+    } cases[] = {{"no catalogue", nullptr}, {"an empty catalogue", ""}, {"only empty lines", "\n\r\n\n"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(install.path() / "data/descriptor.lst");
+        if (c.catalogue)
+            install.write("data/descriptor.lst", c.catalogue);
+        wxLogNull quiet;  // the missing file's log line
+        openWindow();
+        EXPECT_EQ(chooser()->GetCount(), 0u);
+        EXPECT_EQ(chooser()->GetSelection(), wxNOT_FOUND);
+        const std::vector<wxRect> placed = rects();
+        for (std::size_t i = 0; i < placed.size(); ++i)
+            EXPECT_EQ(placed[i], withAmbiences[i]) << "control " << ids[i];
+        closeWindow();
+    }
 }
 
 TEST_F(WindowLayout, PictureThatIsNotAJpegShowsNothing)

@@ -6,6 +6,7 @@
 #include <AL/alc.h>
 
 #include <filesystem>
+#include <memory>
 
 #include <gdk/gdkx.h>
 #include <X11/Xlib.h>
@@ -15,6 +16,8 @@
 
 #include "audio/mix.h"
 #include "ui/ambience_fixture.h"
+#include "ui/status_texts.h"
+#include "support/jpeg_fixture.h"
 
 namespace {
 class Wiring : public AmbienceTest {
@@ -70,11 +73,10 @@ TEST_F(Wiring, StatusTextsInOrder)
     EXPECT_TRUE(window->engine.sources.empty());
 }
 
-// The status line's pixels as the X server holds them now, read on the
+// Pixels of the screen as the X server holds them now, read on the
 // toolkit's own connection so that everything it drew is there first.
-std::vector<unsigned long> statusOnScreen(wxTextCtrl* status)
+std::vector<unsigned long> onScreen(const wxRect& area)
 {
-    const wxRect area = status->GetScreenRect();
     Display* display = GDK_DISPLAY_XDISPLAY(gdk_display_get_default());
     XImage* image = XGetImage(display, DefaultRootWindow(display), area.x, area.y,
                               static_cast<unsigned>(area.width), static_cast<unsigned>(area.height), AllPlanes,
@@ -87,6 +89,11 @@ std::vector<unsigned long> statusOnScreen(wxTextCtrl* status)
             pixels.push_back(XGetPixel(image, x, y));
     XDestroyImage(image);
     return pixels;
+}
+
+std::vector<unsigned long> statusOnScreen(wxTextCtrl* status)
+{
+    return onScreen(status->GetScreenRect());
 }
 
 TEST_F(Wiring, StatusLineIsRepaintedAtEveryStepOfALoad)
@@ -115,6 +122,71 @@ TEST_F(Wiring, StatusLineIsRepaintedAtEveryStepOfALoad)
     // Seen at each text: "Status...", "Stopped", "Loading...", "1 of 3", "2 of 3", "3 of 3".
     for (std::size_t i = 1; i < shown.size(); ++i)
         EXPECT_NE(shown[i], shown[i - 1]) << "nothing was painted after " << statusTexts[i - 1];
+}
+
+// A status text repaints the status line's rectangle and nothing else, from
+// a background decoded once; what it leaves on the screen is what a repaint of
+// the whole window gives, pixel for pixel, after a load and after each text.
+TEST_F(Wiring, StatusTextsRepaintTheirLineAsAWholeRepaintWould)
+{
+    for (const char* name : {"a", "b", "c"})
+        writeSound(std::string("sounds/") + name + ".wav");
+    writeAmbiences({{"three.txt", "sounds/a.wav:false:0:false:true\nsounds/b.wav:false:1:false:true\n"
+                                  "sounds/c.wav:false:2:false:true\n"}});
+    openQuietWindow();
+    // A background with detail everywhere, so that a part drawn out of place shows.
+    install.write("images/ocean_image.jpg", encodeJpeg(402, 302, [](int x, int y) {
+                      return Rgb{static_cast<std::uint8_t>(x * 5 % 256), static_cast<std::uint8_t>(y * 3 % 256),
+                                 static_cast<std::uint8_t>((x + y) % 256)};
+                  }));
+    closeWindow();
+    openQuietWindow();
+    window->Raise();
+    const wxRect whole = window->GetScreenRect();
+    std::vector<unsigned long> shown;
+    // Waits until the screen stops changing (the window manager's and the
+    // toolkit's own paints), then keeps what it shows.
+    const auto settled = [&] {
+        std::vector<unsigned long> last = onScreen(whole);
+        int still = 0;
+        waitFor([&] {
+            std::vector<unsigned long> now = onScreen(whole);
+            still = now == last ? still + 1 : 0;
+            last = std::move(now);
+            return still >= 5;
+        });
+        return last;
+    };
+    const auto repaintedWhole = [&] {
+        window->Refresh();
+        window->Update();
+        return settled();
+    };
+    auto paints = std::make_shared<std::vector<wxRect>>();
+    window->Bind(wxEVT_PAINT, [paints, this](wxPaintEvent& event) {
+        paints->push_back(window->GetUpdateRegion().GetBox());
+        event.Skip();
+    });
+
+    choose(0);
+    ASSERT_TRUE(window->engine.loaded);
+    shown = settled();
+    EXPECT_EQ(shown, repaintedWhole()) << "after the load";
+
+    const wxRect statusArea = window->statusLine->GetRect();
+    for (std::size_t loaded = 1; loaded <= 3; ++loaded) {
+        SCOPED_TRACE(loaded);
+        paints->clear();
+        window->setStatus(progressText(loaded, 3));
+        // Painted at once, before any event is handled.
+        ASSERT_FALSE(paints->empty()) << "nothing was painted";
+        for (const wxRect& painted : *paints)
+            EXPECT_TRUE(statusArea.Contains(painted))
+                << "painted " << painted.x << "," << painted.y << " " << painted.width << "x" << painted.height;
+        shown = settled();
+        EXPECT_EQ(shown, repaintedWhole()) << "after \"" << progressText(loaded, 3) << "\"";
+    }
+    EXPECT_EQ(window->backgroundPicture.decodeCount(), 1) << "the background is decoded at every paint";
 }
 
 TEST_F(Wiring, TransportTexts)
