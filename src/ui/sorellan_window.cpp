@@ -92,11 +92,13 @@ SorellanWindow::SorellanWindow(wxWindow* parent, wxWindowID id, const wxString& 
         SetIcons(icons);
     Centre(wxBOTH);
     engine.finishOpeningAudioDevice();
+    restoreSettings();
 }
 
 SorellanWindow::~SorellanWindow()
 {
     mediaControls.reset();  // off the bus before the controls it acts through go
+    settingsSaver.reset();  // writes what is pending while the controls still show it
     releaseVoices();
     tickTimer->Stop();
     tickTimer.reset();

@@ -13,6 +13,7 @@
 #include <wx/timer.h>
 
 #include "audio/engine.h"
+#include "ui/remembered_settings.h"
 
 class wxCheckBox;
 class wxMenu;
@@ -102,6 +103,13 @@ public:
     void driftActivity();
     void startGainRamp(unsigned index, float target, int divisor);
 
+    // The settings remembered from the last run: put on the controls and
+    // into the engine before the window is shown, and saved a moment after
+    // they change (window_settings.cpp).
+    void restoreSettings();
+    RememberedSettings shownSettings() const;
+    void settingsChanged();
+
     // The desktop's media controls and media keys (MPRIS). The application
     // starts them; a window without them works the same.
     void startMediaControls();
@@ -131,6 +139,7 @@ public:
     // one-shot indices, the tick and scheduler fields and the random source.
     Engine engine{this};
     std::unique_ptr<WindowMediaControls> mediaControls;
+    std::unique_ptr<SettingsSaver> settingsSaver;
 
 private:
     void showStatus(const char* text) override;
