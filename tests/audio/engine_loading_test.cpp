@@ -128,8 +128,9 @@ TEST_F(Loading, StartingGainsAreTheMixAtTheSlidersFirstPositions)
             const float expected = c.gains[i];
             EXPECT_FLOAT_EQ(gain(i), continuous ? 0.0f : expected) << "a continuous sound starts silent";
             EXPECT_EQ(engine.gainRamps[i].rampActive, continuous && expected > 0.0f);
-            if (engine.gainRamps[i].rampActive)
+            if (engine.gainRamps[i].rampActive) {
                 EXPECT_FLOAT_EQ(engine.gainRamps[i].rampTarget, expected);
+            }
         }
         tick(1000);
         for (std::size_t i = 0; i < 7; ++i)
