@@ -33,6 +33,9 @@ wxBEGIN_EVENT_TABLE(SorellanWindow, wxFrame)
     EVT_RIGHT_DOWN(SorellanWindow::onRightDown)
     EVT_RIGHT_DCLICK(SorellanWindow::onRightDown)  // a right click soon after another comes as this
     EVT_MENU_RANGE(ID_SLEEP_OFF, ID_SLEEP_2_HOURS, SorellanWindow::onSleepTimerChosen)
+    EVT_MENU(ID_MINIMISE_WINDOW, SorellanWindow::onMinimiseChosen)
+    EVT_MENU(ID_QUIT, SorellanWindow::onQuitChosen)
+    EVT_CHAR_HOOK(SorellanWindow::onCharHook)
     EVT_CHOICE(ID_AMBIENCE_CHOOSER, SorellanWindow::onAmbienceChosen)
     EVT_SLIDER(ID_MASTER_SLIDER, SorellanWindow::onMasterVolume)
     EVT_SLIDER(ID_INTENSITY_SLIDER, SorellanWindow::onIntensityChanged)
@@ -93,6 +96,7 @@ SorellanWindow::SorellanWindow(wxWindow* parent, wxWindowID id, const wxString& 
     Centre(wxBOTH);
     engine.finishOpeningAudioDevice();
     restoreSettings();
+    makeAccessible();
 }
 
 SorellanWindow::~SorellanWindow()

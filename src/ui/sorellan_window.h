@@ -40,6 +40,9 @@ enum SorellanWindowId {
     ID_SLEEP_30_MINUTES = 10022,
     ID_SLEEP_1_HOUR = 10023,
     ID_SLEEP_2_HOURS = 10024,
+    // The window's own actions in the same menu, as its two marks do them.
+    ID_MINIMISE_WINDOW = 10030,
+    ID_QUIT = 10031,
     ID_ACTIVITY_SLIDER = 10042,
 };
 
@@ -102,6 +105,19 @@ public:
     void driftIntensity();
     void driftActivity();
     void startGainRamp(unsigned index, float target, int divisor);
+
+    // Everything from the keyboard: Shift+F10 or the Menu key opens the popup
+    // menu at the focused control, Ctrl+Q quits (window_keyboard.cpp).
+    void onCharHook(wxKeyEvent& event);
+    void popupMenuAtFocus();
+    void onMinimiseChosen(wxCommandEvent& event);
+    void onQuitChosen(wxCommandEvent& event);
+
+    // The names a screen reader speaks and a focus that can be seen, set
+    // once the controls exist; the picture's name is set again whenever an
+    // ambience's picture replaces it (window_accessibility.cpp).
+    void makeAccessible();
+    void namePicture(const wxString& name);
 
     // The settings remembered from the last run: put on the controls and
     // into the engine before the window is shown, and saved a moment after
