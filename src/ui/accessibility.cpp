@@ -32,11 +32,14 @@ void forEachFocusableInside(GtkWidget* widget, const std::function<void(GtkWidge
 // and the buttons, on the dark art, in amber (over 7:1 against it); inside
 // the grey of the sliders and check boxes, near black (over 8:1 against the
 // grey). The status line's frame turns amber outside and near black inside.
+// The chooser draws no ring of its own, but the room it leaves for one (its
+// outline) is all its button's ring may show in.
 // A check box is framed dark on its grey (over 4:1 checked or not). The
 // toolkit draws the ring only once the keyboard has been used.
 const char* const visibleFocusCss = R"css(
 #quenvale * { outline-style: solid; outline-width: 2px; -gtk-outline-radius: 2px; }
 #quenvale button { outline-color: #ffd23f; outline-offset: 1px; }
+#quenvale combobox { outline-offset: 1px; }
 #quenvale scale trough { outline-color: #1a1a1a; outline-offset: 3px; }
 #quenvale checkbutton { outline-color: #1a1a1a; outline-offset: -2px; }
 #quenvale entry:focus { border-color: #ffd23f;

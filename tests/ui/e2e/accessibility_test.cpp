@@ -10,13 +10,16 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -132,6 +135,45 @@ std::vector<std::string> itemNames(const json& menu)
     return names;
 }
 
+// The contrast ratio of two colours as WCAG 2 reckons it: 1 for the same
+// colour, 21 for black on white.
+double contrast(Colour a, Colour b)
+{
+    const auto luminance = [](Colour c) {
+        const auto linear = [](int channel) {
+            const double v = channel / 255.0;
+            return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * linear(c.r) + 0.7152 * linear(c.g) + 0.0722 * linear(c.b);
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+struct Box {
+    int x = 0, y = 0, width = 0, height = 0;
+    bool contains(Point p) const { return p.x >= x && p.y >= y && p.x < x + width && p.y < y + height; }
+    Box grown(int by) const { return {x - by, y - by, width + 2 * by, height + 2 * by}; }
+};
+
+Box boxOf(const json& node)
+{
+    const json& e = node.at("extents");
+    return {e[0].get<int>(), e[1].get<int>(), e[2].get<int>(), e[3].get<int>()};
+}
+
+// The most frequent colour of an area: a control's own background.
+Colour commonest(const ScreenArea& area)
+{
+    std::map<std::tuple<int, int, int>, int> counts;
+    for (const Colour& c : area.colours)
+        ++counts[{c.r, c.g, c.b}];
+    const auto most = std::max_element(counts.begin(), counts.end(),
+                                       [](const auto& a, const auto& b) { return a.second < b.second; });
+    const auto [r, g, b] = most->first;
+    return {r, g, b};
+}
+
 class AccessiblePlayer : public testing::Test {
 protected:
     TempDir install;
@@ -224,6 +266,19 @@ protected:
         });
         EXPECT_TRUE(held) << "never: " << what << "; the last tree:\n" << last.dump(1);
         return last;
+    }
+
+    // The control of that name, as the tree has it now (the chooser for the
+    // chooser's button).
+    json controlNamed(const std::string& name)
+    {
+        const std::vector<json> found = nodesWhere(tree(), [&](const json& n) {
+            const std::string role = n.at("role");
+            return n.at("name") == name &&
+                   std::find(controlRoles.begin(), controlRoles.end(), role) != controlRoles.end();
+        });
+        EXPECT_EQ(found.size(), 1u) << name;
+        return found.empty() ? json() : found.front();
     }
 
     // Every object of the player that has gained the focus since the
@@ -540,6 +595,105 @@ TEST_F(AccessiblePlayer, MinimizeInTheMenuIconifiesTheWindow)
     player.reset();
     windowManager.stop();
     x.forgetWindowManager();
+}
+
+// The ring that Tab draws around a control is seen at a glance: the pixels
+// it changes, in the control and just around it, differ from what was there
+// before by 3:1 at least, and there are enough of them to go round the
+// control. (A faint dashed ring of 30 % grey, the toolkit's own on these
+// colours, changes next to none by that much.)
+TEST_F(AccessiblePlayer, TheFocusRingStandsOutFromWhatLiesBehindIt)
+{
+    ASSERT_NO_FATAL_FAILURE(startPlayer());
+    ASSERT_TRUE(xdotool("mousemove --sync 0 0"));  // no control under the pointer
+    ASSERT_NO_FATAL_FAILURE(takeTheKeyboard());
+    ASSERT_NO_FATAL_FAILURE(focusOn("Ambience"));
+    const std::vector<std::string> order = {"Volume",  "Intensity", "Intensity automatic", "Activity",
+                                            "Activity automatic", "Stop", "Play", "Status", "Ambience"};
+    std::map<std::string, Box> boxes;
+    for (const std::string& name : order) {
+        const json node = controlNamed(name);
+        ASSERT_TRUE(node.is_object());
+        boxes[name] = boxOf(node);
+    }
+    const Point windowAt = x.origin(window), windowSize = x.size(window);
+
+    std::string previous = "Ambience";
+    for (const std::string& name : order) {
+        SCOPED_TRACE(name);
+        const ScreenArea before = x.area(windowAt, windowSize);
+        const std::size_t seen = focusEvents().size();
+        ASSERT_TRUE(press("Tab"));
+        ASSERT_TRUE(eventually([&] { return focusEvents().size() > seen && focusedName() == name; }));
+        // Where this control's ring may be and the last one's is not.
+        const Box around = boxes[name].grown(3), last = boxes[previous].grown(3);
+        const int wanted = boxes[name].width + boxes[name].height;
+        int strong = 0;
+        const bool drawn = eventually(
+            [&] {
+                const ScreenArea after = x.area(windowAt, windowSize);
+                strong = 0;
+                for (int y = around.y; y < around.y + around.height; ++y)
+                    for (int x = around.x; x < around.x + around.width; ++x) {
+                        const Point p{x, y};
+                        if (!last.contains(p) && before.contains(p) &&
+                            contrast(before.at(p), after.at(p)) >= 3.0)
+                            ++strong;
+                    }
+                return strong >= wanted;
+            },
+            std::chrono::seconds(5));
+        EXPECT_TRUE(drawn) << strong << " pixels changed by 3:1 or more; " << wanted << " wanted";
+        previous = name;
+    }
+}
+
+// Each check box's frame, at the middle of its left and top sides, stands
+// out from the box's grey by 3:1 at least, checked or not.
+TEST_F(AccessiblePlayer, CheckBoxesStandOutFromTheirGreyCheckedOrNot)
+{
+    ASSERT_NO_FATAL_FAILURE(startPlayer());
+    ASSERT_TRUE(xdotool("mousemove --sync 0 0"));
+    ASSERT_NO_FATAL_FAILURE(takeTheKeyboard());
+    const std::vector<std::string> boxes = {"Intensity automatic", "Activity automatic"};
+    for (const bool checked : {false, true}) {
+        SCOPED_TRACE(checked ? "checked" : "not checked");
+        if (checked) {
+            for (const std::string& name : boxes) {
+                ASSERT_NO_FATAL_FAILURE(focusOn(name));
+                ASSERT_TRUE(press("space"));
+            }
+        }
+        ASSERT_NO_FATAL_FAILURE(focusOn("Play"));  // no ring on the boxes
+        treeWhen(
+            [&](const json& t) {
+                return controlHasState(t, "check box", boxes[0], "checked") == checked &&
+                       controlHasState(t, "check box", boxes[1], "checked") == checked;
+            },
+            "the boxes as wanted");
+        for (const std::string& name : boxes) {
+            SCOPED_TRACE(name);
+            const Box box = boxOf(controlNamed(name));
+            const ScreenArea shown = x.area({box.x, box.y}, {box.width, box.height});
+            ASSERT_FALSE(shown.colours.empty());
+            const Colour grey = commonest(shown);
+            // From the box's left edge along its middle to the frame's left
+            // side, then down the middle of the frame to its top side.
+            const int middle = box.y + box.height / 2;
+            int left = box.x;
+            while (left < box.x + box.width / 2 && contrast(shown.at({left, middle}), grey) < 1.2)
+                ++left;
+            ASSERT_LT(left, box.x + box.width / 2) << "no frame on the row";
+            int top = box.y;
+            while (top < middle && contrast(shown.at({left + 6, top}), grey) < 1.2)
+                ++top;
+            ASSERT_LT(top, middle) << "no frame in the column";
+            EXPECT_GE(contrast(shown.at({left, middle}), grey), 3.0)
+                << describe(shown.at({left, middle})) << " on " << describe(grey);
+            EXPECT_GE(contrast(shown.at({left + 6, top}), grey), 3.0)
+                << describe(shown.at({left + 6, top})) << " on " << describe(grey);
+        }
+    }
 }
 
 // ---------------------------------------------------------------------------
