@@ -14,6 +14,7 @@
 #include <wx/translation.h>
 #include <wx/uilocale.h>
 
+#include "ui/remembered_settings.h"
 #include "ui/sorellan_window.h"
 
 wxIMPLEMENT_ABSTRACT_CLASS(SorellanApp, wxApp);
@@ -30,10 +31,9 @@ wxString executableDir()
 
 void recordInstallDir()
 {
-    wxFileConfig config("Quenvale", "Parvicel", wxEmptyString, wxEmptyString,
-                        wxCONFIG_USE_LOCAL_FILE | wxCONFIG_USE_GLOBAL_FILE);
     // The result is not looked at: a failed write must not stop the start.
-    config.Write("General/InstallDir", executableDir());
+    if (const std::unique_ptr<wxFileConfig> config = openPlayerConfiguration())
+        config->Write("General/InstallDir", executableDir());
 }
 
 void logToStandardError()

@@ -140,6 +140,11 @@ public:
     std::uint32_t lastActivityDriftTick = 0;
     bool activityAuto = false;
     int masterPosition = 100;            // the master volume as last set, 0..100
+    // Where the intensity and activity sliders stood when the window opened
+    // (100 and 50 unless remembered from the last run): a load's starting
+    // gains are the mix at these positions, whatever the sliders show then.
+    int startingIntensity = 100;
+    int startingActivity = 50;
     std::uint32_t sleepTimerTicks = 0;   // the running sleep timer's length; 0 when none runs
     std::uint32_t sleepTicksLeft = 0;    // ticks until it stops the engine
     // The current ambience's entries and their ramps; entry i is played by voice i.

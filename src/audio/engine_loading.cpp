@@ -52,15 +52,19 @@ void Engine::loadAmbience()
     if (count > 0)
         audioDevice.resume();  // the voices start as they are loaded
 
+    const float intensity = sliderValue(startingIntensity);
+    const float activity = sliderValue(startingActivity);
     for (std::size_t i = 0; i < count; ++i) {
         const SoundEntry& entry = soundEntries[i];
         const int index = static_cast<int>(i);
+        // At the sliders' first positions of 100 and 50: 1 for group 0, 0
+        // for groups 1 and 2.
+        const float startingGain = mixGain(entry.followsIntensity, intensity, entry.mixGroup, activity);
         uploadNext(decoded, i);
         setVoiceGain(index, 0.0f);
         if (entry.oneShot) {
             gainRamps[i].rampActive = false;
-            if (entry.mixGroup == 0)
-                setVoiceGain(index, 1.0f);
+            setVoiceGain(index, startingGain);
             oneShotsArmed = true;
             const int r = random.next();
             lastOneShotTick = tickCount;
@@ -68,8 +72,8 @@ void Engine::loadAmbience()
         } else {
             if (i < sources.size())
                 alSourcePlay(sources[i]);
-            if (entry.mixGroup == 0)
-                startGainRamp(static_cast<unsigned>(i), 1.0f, 100);
+            if (startingGain > 0.0f)
+                startGainRamp(static_cast<unsigned>(i), startingGain, 100);  // fades in
         }
         if (listener)
             listener->showProgress(i + 1, count);

@@ -35,6 +35,9 @@ wxBEGIN_EVENT_TABLE(SorellanWindow, wxFrame)
     EVT_RIGHT_DOWN(SorellanWindow::onRightDown)
     EVT_RIGHT_DCLICK(SorellanWindow::onRightDown)  // a right click soon after another comes as this
     EVT_MENU_RANGE(ID_SLEEP_OFF, ID_SLEEP_2_HOURS, SorellanWindow::onSleepTimerChosen)
+    EVT_MENU(ID_MINIMISE_WINDOW, SorellanWindow::onMinimiseChosen)
+    EVT_MENU(ID_QUIT, SorellanWindow::onQuitChosen)
+    EVT_CHAR_HOOK(SorellanWindow::onCharHook)
     EVT_CHOICE(ID_AMBIENCE_CHOOSER, SorellanWindow::onAmbienceChosen)
     EVT_SLIDER(ID_MASTER_SLIDER, SorellanWindow::onMasterVolume)
     EVT_SLIDER(ID_INTENSITY_SLIDER, SorellanWindow::onIntensityChanged)
@@ -96,11 +99,14 @@ SorellanWindow::SorellanWindow(wxWindow* parent, wxWindowID id, const wxString& 
         SetIcons(icons);
     Centre(wxBOTH);
     engine.finishOpeningAudioDevice();
+    restoreSettings();
+    makeAccessible();
 }
 
 SorellanWindow::~SorellanWindow()
 {
     mediaControls.reset();  // off the bus before the controls it acts through go
+    settingsSaver.reset();  // writes what is pending while the controls still show it
     releaseVoices();
     tickTimer->Stop();
     tickTimer.reset();

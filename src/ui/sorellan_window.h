@@ -13,6 +13,7 @@
 #include <wx/timer.h>
 
 #include "audio/engine.h"
+#include "ui/remembered_settings.h"
 #include "ui/scaled_picture.h"
 #include "ui/window_pictures.h"
 #include "ui/window_scale.h"
@@ -42,6 +43,9 @@ enum SorellanWindowId {
     ID_SLEEP_30_MINUTES = 10022,
     ID_SLEEP_1_HOUR = 10023,
     ID_SLEEP_2_HOURS = 10024,
+    // The window's own actions in the same menu, as its two marks do them.
+    ID_MINIMISE_WINDOW = 10030,
+    ID_QUIT = 10031,
     ID_ACTIVITY_SLIDER = 10042,
 };
 
@@ -107,6 +111,26 @@ public:
     void driftActivity();
     void startGainRamp(unsigned index, float target, int divisor);
 
+    // Everything from the keyboard: Shift+F10 or the Menu key opens the popup
+    // menu at the focused control, Ctrl+Q quits (window_keyboard.cpp).
+    void onCharHook(wxKeyEvent& event);
+    void popupMenuAtFocus();
+    void onMinimiseChosen(wxCommandEvent& event);
+    void onQuitChosen(wxCommandEvent& event);
+
+    // The names a screen reader speaks and a focus that can be seen, set
+    // once the controls exist; the picture's name is set again whenever an
+    // ambience's picture replaces it (window_accessibility.cpp).
+    void makeAccessible();
+    void namePicture(const wxString& name);
+
+    // The settings remembered from the last run: put on the controls and
+    // into the engine before the window is shown, and saved a moment after
+    // they change (window_settings.cpp).
+    void restoreSettings();
+    RememberedSettings shownSettings() const;
+    void settingsChanged();
+
     // The desktop's media controls and media keys (MPRIS). The application
     // starts them; a window without them works the same.
     void startMediaControls();
@@ -141,6 +165,7 @@ public:
     // one-shot indices, the tick and scheduler fields and the random source.
     Engine engine{this};
     std::unique_ptr<WindowMediaControls> mediaControls;
+    std::unique_ptr<SettingsSaver> settingsSaver;
 
 private:
     void showStatus(const char* text) override;

@@ -30,18 +30,21 @@ void SorellanWindow::onMasterVolume(wxCommandEvent& event)
 {
     engine.setMasterVolume(masterSlider->GetValue());
     refreshMediaControls();
+    settingsChanged();
     event.Skip();
 }
 
 void SorellanWindow::onIntensityChanged(wxCommandEvent& event)
 {
     engine.changeIntensity(intensitySlider->GetValue(), activitySlider->GetValue());
+    settingsChanged();
     event.Skip();
 }
 
 void SorellanWindow::onActivityChanged(wxCommandEvent& event)
 {
     engine.changeActivity(intensitySlider->GetValue(), activitySlider->GetValue());
+    settingsChanged();
     event.Skip();
 }
 
@@ -52,6 +55,7 @@ void SorellanWindow::onIntensityAuto(wxCommandEvent& event)
     const bool checked = intensityAutoBox->GetValue();
     engine.setIntensityAuto(checked);
     intensitySlider->Enable(!checked);
+    settingsChanged();
     event.Skip();
 }
 
@@ -60,5 +64,6 @@ void SorellanWindow::onActivityAuto(wxCommandEvent& event)
     const bool checked = activityAutoBox->GetValue();
     engine.setActivityAuto(checked);
     activitySlider->Enable(!checked);
+    settingsChanged();
     event.Skip();
 }

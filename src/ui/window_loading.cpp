@@ -27,6 +27,8 @@ void SorellanWindow::onAmbienceChosen(wxCommandEvent& event)
         return;
     }
     chosenAmbience = chosen;
+    if (ambiencePictureName)
+        namePicture(ambienceNames[chosen]);  // the picture is this ambience's now
     engine.loadAmbience();
     // Shown when the handler returns and the window repaints. Without a
     // device nothing plays: the engine's last word, that there is none, stays.

@@ -18,6 +18,8 @@ void SorellanWindow::onTick(wxTimerEvent&)
     const TickResult shown = engine.tick();
     showDrift(intensitySlider, shown.intensityPosition);
     showDrift(activitySlider, shown.activityPosition);
+    if (shown.intensityPosition || shown.activityPosition)
+        settingsChanged();  // where a drift left the knob is remembered too
     // The sleep timer's end stops the engine: the desktop's controls follow.
     if (engine.playing != wasPlaying)
         refreshMediaControls();

@@ -1,6 +1,7 @@
 // The popup menu of the window's background and its sleep timer: a right
-// click anywhere off the controls opens it, and a choice starts, restarts or
-// cancels the engine's timer.
+// click anywhere off the controls opens it (the keyboard too, see
+// window_keyboard.cpp), and a choice starts, restarts or cancels the
+// engine's timer. Below the timer, the window's own Minimize and Quit.
 #include <wx/menu.h>
 
 #include "ui/sorellan_window.h"
@@ -48,6 +49,13 @@ std::unique_ptr<wxMenu> SorellanWindow::buildPopupMenu()
     }
     auto menu = std::make_unique<wxMenu>();
     menu->AppendSubMenu(sleepMenu, wxGetTranslation("Sleep timer"));
+    menu->AppendSeparator();
+    // TRANSLATORS: in the window's popup menu; does what the mark "_" at the
+    // window's top right corner does.
+    menu->Append(ID_MINIMISE_WINDOW, wxGetTranslation("Minimize"));
+    // TRANSLATORS: in the window's popup menu; ends the player, as the mark
+    // "x" at the window's top right corner does.
+    menu->Append(ID_QUIT, wxGetTranslation("Quit") + "\tCtrl+Q");
     return menu;
 }
 

@@ -24,21 +24,6 @@ std::string readFile(const std::filesystem::path& path)
     return text.str();
 }
 
-// HOME, and so the per-user configuration file, inside a test folder.
-class ScopedHome {
-public:
-    explicit ScopedHome(const std::filesystem::path& home)
-    {
-        if (const char* old = std::getenv("HOME"))
-            previous = old;
-        setenv("HOME", home.c_str(), 1);
-    }
-    ~ScopedHome() { setenv("HOME", previous.c_str(), 1); }
-
-private:
-    std::string previous;
-};
-
 TEST(InstallDir, RecordsTheExecutablesDirectoryWhateverTheWorkingDirectory)
 {
     TempDir home;

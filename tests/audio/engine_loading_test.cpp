@@ -93,6 +93,51 @@ TEST_F(Loading, StartingGainsAndStates)
     EXPECT_EQ(engine.oneShotIndices, (std::vector<std::uint32_t>{3, 4, 5}));
 }
 
+// Sliders that start away from 100 and 50 (positions remembered from the
+// last run) give every load the mix at those positions: continuous sounds
+// fade in to it, one-shots wait at it.
+TEST_F(Loading, StartingGainsAreTheMixAtTheSlidersFirstPositions)
+{
+    const char* const description = "sounds/a.wav:true:0:false:true\n"   // continuous, group 0, follows
+                                    "sounds/a.wav:false:0:false:true\n"  // continuous, group 0
+                                    "sounds/a.wav:true:1:false:true\n"   // continuous, calm, follows
+                                    "sounds/a.wav:false:2:false:true\n"  // continuous, busy
+                                    "sounds/a.wav:true:0:true:false\n"   // one-shot, group 0, follows
+                                    "sounds/a.wav:false:1:true:false\n"  // one-shot, calm
+                                    "sounds/a.wav:true:2:true:false\n";  // one-shot, busy, follows
+    struct Case {
+        int intensity, activity;
+        float gains[7];  // the mix each entry fades in to or waits at
+    };
+    const Case cases[] = {
+        {100, 50, {1.0f, 1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f}},   // the usual start
+        {40, 20, {0.4f, 1.0f, 0.24f, 0.0f, 0.4f, 0.6f, 0.0f}},  // calm 0.6, busy 0
+        {70, 90, {0.7f, 1.0f, 0.0f, 0.8f, 0.7f, 0.0f, 0.56f}},  // calm 0, busy 0.8
+        {0, 0, {0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f}},
+    };
+    writeSound("sounds/a.wav", 5.0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "starting at intensity " << c.intensity << ", activity " << c.activity);
+        engine.startingIntensity = c.intensity;
+        engine.startingActivity = c.activity;
+        load(description);
+        ASSERT_EQ(engine.sources.size(), 7u);
+        for (std::size_t i = 0; i < 7; ++i) {
+            SCOPED_TRACE(i);
+            const bool continuous = i < 4;
+            const float expected = c.gains[i];
+            EXPECT_FLOAT_EQ(gain(i), continuous ? 0.0f : expected) << "a continuous sound starts silent";
+            EXPECT_EQ(engine.gainRamps[i].rampActive, continuous && expected > 0.0f);
+            if (engine.gainRamps[i].rampActive) {
+                EXPECT_FLOAT_EQ(engine.gainRamps[i].rampTarget, expected);
+            }
+        }
+        tick(1000);
+        for (std::size_t i = 0; i < 7; ++i)
+            EXPECT_NEAR(gain(i), c.gains[i], 1e-3) << "entry " << i << " after the fade-in";
+    }
+}
+
 TEST_F(Loading, OneShotWaitComesFromTheLastOneShotsDraw)
 {
     writeSound("sounds/a.wav");

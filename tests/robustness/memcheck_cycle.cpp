@@ -64,6 +64,9 @@ int main(int argc, char** argv)
     TempDir install;
     writeInstallation(install);
     std::filesystem::current_path(install.path());
+    // The drifts move the knobs, which the window remembers: in the test's
+    // own folder, not in the home of whoever runs it.
+    ScopedHome home(install.path());
 
     wxApp::SetInstance(new CycleApp);
     if (!wxEntryStart(argc, argv)) {

@@ -40,3 +40,20 @@ ScopedWorkingDir::~ScopedWorkingDir()
     std::error_code ignored;
     std::filesystem::current_path(previous, ignored);
 }
+
+ScopedHome::ScopedHome(const std::filesystem::path& home)
+{
+    if (const char* old = std::getenv("HOME")) {
+        previous = old;
+        wasSet = true;
+    }
+    setenv("HOME", home.c_str(), 1);
+}
+
+ScopedHome::~ScopedHome()
+{
+    if (wasSet)
+        setenv("HOME", previous.c_str(), 1);
+    else
+        unsetenv("HOME");
+}

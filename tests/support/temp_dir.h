@@ -1,5 +1,5 @@
 // A fresh directory for one test's files, removed with everything in it, and
-// a working directory for one test.
+// a working directory and a home directory for one test.
 #pragma once
 
 #include <filesystem>
@@ -31,4 +31,18 @@ public:
 
 private:
     std::filesystem::path previous;
+};
+
+// HOME, and so the per-user configuration file, in another directory for the
+// life of the object.
+class ScopedHome {
+public:
+    explicit ScopedHome(const std::filesystem::path& home);
+    ~ScopedHome();
+    ScopedHome(const ScopedHome&) = delete;
+    ScopedHome& operator=(const ScopedHome&) = delete;
+
+private:
+    std::string previous;
+    bool wasSet = false;
 };

@@ -19,14 +19,23 @@
 class WindowTest : public testing::Test {
 protected:
     TempDir install;
+    // The home of the window's configuration file: a fresh one for every
+    // test, so that no test starts with what another remembered.
+    TempDir home;
     std::unique_ptr<ScopedWorkingDir> workingDir;
+    std::unique_ptr<ScopedHome> scopedHome;
     SorellanWindow* window = nullptr;
 
-    void SetUp() override { workingDir = std::make_unique<ScopedWorkingDir>(install.path()); }
+    void SetUp() override
+    {
+        workingDir = std::make_unique<ScopedWorkingDir>(install.path());
+        scopedHome = std::make_unique<ScopedHome>(home.path());
+    }
 
     void TearDown() override
     {
         closeWindow();
+        scopedHome.reset();
         workingDir.reset();
     }
 

@@ -62,6 +62,17 @@ protected:
         }
     }
 
+    // Checks or clears an auto box as the user does; returns whether a
+    // handler consumed the event (not skipped).
+    bool checkAutoBox(wxCheckBox* box, bool checked)
+    {
+        box->SetValue(checked);
+        wxCommandEvent event(wxEVT_CHECKBOX, box->GetId());
+        event.SetInt(checked ? 1 : 0);
+        event.SetEventObject(box);
+        return window->GetEventHandler()->ProcessEvent(event);
+    }
+
     void sendCommand(wxEventType type, int id, int value = 0)
     {
         wxCommandEvent event(type, id);

@@ -36,17 +36,6 @@ protected:
         choose(0);
         statusTexts.clear();
     }
-
-    // Checks or clears an auto box as the user does; returns whether a
-    // handler consumed the event (not skipped).
-    bool checkAutoBox(wxCheckBox* box, bool checked)
-    {
-        box->SetValue(checked);
-        wxCommandEvent event(wxEVT_CHECKBOX, box->GetId());
-        event.SetInt(checked ? 1 : 0);
-        event.SetEventObject(box);
-        return window->GetEventHandler()->ProcessEvent(event);
-    }
 };
 
 TEST_F(Wiring, StatusTextsInOrder)

@@ -479,7 +479,7 @@ TEST_F(WindowInput, RightClickOnTheBackgroundOpensTheSleepTimerMenu)
         rightClickAt(background);
         EXPECT_TRUE(waitFor([&] { return script.finished(); }));
     }
-    EXPECT_EQ(menuLabels, (std::vector<std::string>{"Sleep timer"}));
+    EXPECT_EQ(menuLabels, (std::vector<std::string>{"Sleep timer", "", "Minimize", "Quit"}));
     EXPECT_EQ(labels, sleepLabels);
     EXPECT_EQ(checked, (std::vector<std::string>{"Off"}));
     EXPECT_TRUE(waitFor([] { return shownMenus().empty(); }));

@@ -334,6 +334,15 @@ std::optional<long> XSession::wmState(XID window)
     return static_cast<long>(*value);
 }
 
+namespace {
+// The test display is 24-bit TrueColor.
+Colour colourOf(unsigned long pixel)
+{
+    return {static_cast<int>((pixel >> 16) & 0xff), static_cast<int>((pixel >> 8) & 0xff),
+            static_cast<int>(pixel & 0xff)};
+}
+}
+
 Colour XSession::pixel(Point screen)
 {
     return pixel(DefaultRootWindow(dpy), screen);
@@ -344,11 +353,26 @@ Colour XSession::pixel(XID window, Point at)
     XImage* image = XGetImage(dpy, window, at.x, at.y, 1, 1, AllPlanes, ZPixmap);
     if (!image)
         return {-1, -1, -1};
-    const unsigned long p = XGetPixel(image, 0, 0);
+    const Colour colour = colourOf(XGetPixel(image, 0, 0));
     XDestroyImage(image);
-    // The test display is 24-bit TrueColor.
-    return {static_cast<int>((p >> 16) & 0xff), static_cast<int>((p >> 8) & 0xff),
-            static_cast<int>(p & 0xff)};
+    return colour;
+}
+
+ScreenArea XSession::area(Point screen, Point extent)
+{
+    ScreenArea area{screen, extent, {}};
+    XImage* image = XGetImage(dpy, DefaultRootWindow(dpy), screen.x, screen.y, static_cast<unsigned>(extent.x),
+                              static_cast<unsigned>(extent.y), AllPlanes, ZPixmap);
+    if (!image)
+        return {screen, {0, 0}, {}};
+    area.colours.reserve(static_cast<std::size_t>(extent.x * extent.y));
+    for (int y = 0; y < extent.y; ++y) {
+        for (int x = 0; x < extent.x; ++x) {
+            area.colours.push_back(colourOf(XGetPixel(image, x, y)));
+        }
+    }
+    XDestroyImage(image);
+    return area;
 }
 
 void XSession::coverAndUncover(Point at, Point extent, Colour colour)

@@ -75,6 +75,22 @@ bool xdotool(const std::string& arguments);
 // read through xclip); empty when nothing is selected.
 std::string primarySelection();
 
+// The colours of a rectangle of the screen, as one capture.
+struct ScreenArea {
+    Point origin, size;
+    std::vector<Colour> colours;  // row by row
+
+    bool contains(Point screen) const
+    {
+        return screen.x >= origin.x && screen.y >= origin.y && screen.x < origin.x + size.x &&
+               screen.y < origin.y + size.y;
+    }
+    Colour at(Point screen) const
+    {
+        return colours[static_cast<std::size_t>((screen.y - origin.y) * size.x + (screen.x - origin.x))];
+    }
+};
+
 struct WindowClass {
     std::string instance, name;
 };
@@ -112,6 +128,8 @@ public:
     Colour pixel(Point screen);
     // The colour of the window's own content at a point of it.
     Colour pixel(XID window, Point at);
+    // What the screen shows in a rectangle; empty if it cannot be read.
+    ScreenArea area(Point screen, Point extent);
     // Covers the rectangle with a window of solid `colour` and takes it away
     // again, so that what lay below is exposed and must repaint.
     void coverAndUncover(Point at, Point extent, Colour colour);
