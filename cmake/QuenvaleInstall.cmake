@@ -4,16 +4,20 @@
 #   share/quenvale/{data,sounds,images}   the demo installation
 #   share/applications/<id>.desktop, share/metainfo/<id>.metainfo.xml
 #   share/icons/hicolor/<n>x<n>/apps/<id>.png, .../scalable/apps/<id>.svg
+#   share/man/man1/{quenvale,quenvale-check,quenvale-render}.1.gz
 #   share/doc/quenvale/{copyright,changelog.gz}
 # Command-line tools that work on an installation install to bin/ and link
 # quenvale_installation (src/catalogue/installation_folder.h) to find it.
+#
+# Install components, one Debian package each (cmake/QuenvalePackage.cmake):
+# the demo installation is the component "data"; everything else, including
+# every install rule that names no component, is the program's.
 include(GNUInstallDirs)
 
 set(QUENVALE_ID org.quenvale.Quenvale)
 set(QUENVALE_HOMEPAGE "https://quenvale.org" CACHE STRING "The project's web address (AppStream, Debian package)")
 set(QUENVALE_SCREENSHOT_URL "${QUENVALE_HOMEPAGE}/screenshots/main-window.png" CACHE STRING
   "Where packaging/screenshots/main-window.png is published (AppStream wants a web address)")
-set(QUENVALE_LICENSE "LicenseRef-proprietary" CACHE STRING "SPDX expression of the program's licence")
 set(QUENVALE_MAINTAINER "Quenvale developers <developers@quenvale.org>" CACHE STRING "Debian package maintainer")
 
 set(QUENVALE_PLAYER_INSTALL_DIR ${QUENVALE_INSTALL_EXECUTABLE_DIR})
@@ -71,17 +75,52 @@ add_custom_command(OUTPUT ${QUENVALE_CHANGELOG_GZ}
   COMMENT "Compressing the changelog")
 add_custom_target(quenvale_changelog ALL DEPENDS ${QUENVALE_CHANGELOG_GZ})
 
+# Manual pages: the version and the release date filled in, compressed the
+# same way.
+set(QUENVALE_MANUAL_PAGES)
+foreach(program quenvale quenvale-check quenvale-render)
+  set(page ${CMAKE_BINARY_DIR}/packaging/man/${program}.1)
+  configure_file(${PROJECT_SOURCE_DIR}/packaging/man/${program}.1.in ${page} @ONLY)
+  add_custom_command(OUTPUT ${page}.gz
+    COMMAND gzip -n -9 -c ${page} > ${page}.gz
+    DEPENDS ${page}
+    COMMENT "Compressing the manual page ${program}(1)")
+  list(APPEND QUENVALE_MANUAL_PAGES ${page}.gz)
+endforeach()
+add_custom_target(quenvale_manual_pages ALL DEPENDS ${QUENVALE_MANUAL_PAGES})
+
+# The translated desktop entry keeps the template's comments (notes to the
+# translators); the installed one goes without them.
+set(QUENVALE_INSTALLED_DESKTOP_ENTRY ${CMAKE_BINARY_DIR}/packaging/installed/${QUENVALE_ID}.desktop)
+add_custom_command(OUTPUT ${QUENVALE_INSTALLED_DESKTOP_ENTRY}
+  COMMAND ${CMAKE_COMMAND} -DINPUT=${QUENVALE_DESKTOP_ENTRY} -DOUTPUT=${QUENVALE_INSTALLED_DESKTOP_ENTRY}
+    -P ${PROJECT_SOURCE_DIR}/cmake/remove_comment_lines.cmake
+  DEPENDS ${QUENVALE_DESKTOP_ENTRY} ${PROJECT_SOURCE_DIR}/cmake/remove_comment_lines.cmake
+  COMMENT "Removing the comments of the installed desktop entry"
+  VERBATIM)
+add_custom_target(quenvale_installed_desktop_entry ALL DEPENDS ${QUENVALE_INSTALLED_DESKTOP_ENTRY})
+# po/ makes the translated entry: its target first, in a fresh build too.
+add_dependencies(quenvale_installed_desktop_entry quenvale_translations)
+
 install(TARGETS quenvale RUNTIME DESTINATION ${QUENVALE_PLAYER_INSTALL_DIR})
 install(PROGRAMS ${CMAKE_BINARY_DIR}/packaging/quenvale DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES ${QUENVALE_DESKTOP_ENTRY} DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${QUENVALE_INSTALLED_DESKTOP_ENTRY} DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${QUENVALE_METAINFO} DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+install(FILES ${QUENVALE_MANUAL_PAGES} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright ${QUENVALE_CHANGELOG_GZ}
   DESTINATION ${QUENVALE_DOC_INSTALL_DIR})
 
 # The demo installation and the icons come from the demo synthesizer's output.
 if(TARGET quenvale_demo)
   set(_demo ${CMAKE_BINARY_DIR}/demo)
-  install(DIRECTORY ${_demo}/data ${_demo}/sounds ${_demo}/images DESTINATION ${QUENVALE_DATA_INSTALL_DIR})
+  install(DIRECTORY ${_demo}/data ${_demo}/sounds ${_demo}/images DESTINATION ${QUENVALE_DATA_INSTALL_DIR}
+    COMPONENT data)
+  # Its package's own copy of the copyright and changelog, and what lintian
+  # is told about it; only in the package (a plain install has them once).
+  install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright ${QUENVALE_CHANGELOG_GZ}
+    DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/quenvale-data COMPONENT data EXCLUDE_FROM_ALL)
+  install(FILES ${PROJECT_SOURCE_DIR}/packaging/lintian/quenvale-data
+    DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides COMPONENT data EXCLUDE_FROM_ALL)
   foreach(size 16 24 32 48 64 96 128 256)
     install(FILES ${_demo}/images/icon${size}.png
       DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps RENAME ${QUENVALE_ID}.png)

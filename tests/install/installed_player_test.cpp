@@ -1,65 +1,21 @@
 // The installed application as a person gets it: this build installed under
 // a staging folder (DESTDIR), checked the way a desktop and a software centre
 // read it, and the player started through its launcher, from other folders
-// and through links, on the test display; then the Debian package of the
-// same build, listed and unpacked into a throwaway root, and started there.
-#include <gtest/gtest.h>
-
-#include <sys/stat.h>
+// and through links, on the test display. (The Debian packages of the same
+// build: debian_package_test.)
 #include <unistd.h>
 
-#include <cstdio>
-#include <fstream>
-#include <memory>
 #include <sstream>
-#include <string>
-#include <vector>
 
-#include "support/temp_dir.h"
-#include "ui/e2e/x_session.h"
+#include "installed_player.h"
 
 namespace fs = std::filesystem;
 using namespace e2e;
+using namespace installed;
 
 namespace {
 
-const std::string title = "Quenvale 1.01";
 const std::string finished = "Finished Loading Audio Data...";
-const std::string desktopId = "org.quenvale.Quenvale";
-const fs::path buildDir = QUENVALE_BUILD_DIR;
-
-struct Outcome {
-    int status = -1;
-    std::string output;
-};
-
-// Runs a shell command line, its standard error with its output.
-Outcome runShell(const std::string& command)
-{
-    Outcome outcome;
-    std::FILE* pipe = ::popen(("(" + command + ") 2>&1").c_str(), "r");
-    if (!pipe)
-        return outcome;
-    char chunk[4096];
-    for (std::size_t got; (got = std::fread(chunk, 1, sizeof chunk, pipe)) > 0;)
-        outcome.output.append(chunk, got);
-    const int status = ::pclose(pipe);
-    outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return outcome;
-}
-
-std::string quoted(const fs::path& path)
-{
-    return "'" + path.string() + "'";
-}
-
-std::string readText(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // The value of `key` in a desktop entry's text.
 std::string desktopValue(const std::string& entry, const std::string& key)
@@ -86,45 +42,6 @@ Point pngSize(const fs::path& path)
     return {be32(16), be32(20)};
 }
 
-const int iconSizes[] = {16, 24, 32, 48, 64, 96, 128, 256};
-
-// Every file the installation must hold, relative to the prefix.
-std::vector<std::string> requiredFiles()
-{
-    std::vector<std::string> files = {
-        "bin/quenvale",
-        "libexec/quenvale/quenvale",
-        "share/quenvale/data/descriptor.lst",
-        "share/quenvale/images/ocean_image.jpg",
-        "share/quenvale/images/icon16.png",
-        "share/quenvale/images/icon96.png",
-        "share/applications/" + desktopId + ".desktop",
-        "share/metainfo/" + desktopId + ".metainfo.xml",
-        "share/icons/hicolor/scalable/apps/" + desktopId + ".svg",
-        "share/doc/quenvale/copyright",
-        "share/doc/quenvale/changelog.gz",
-    };
-    for (int size : iconSizes) {
-        const std::string side = std::to_string(size);
-        files.push_back("share/icons/hicolor/" + side + "x" + side + "/apps/" + desktopId + ".png");
-    }
-    return files;
-}
-
-// The sound files that the first demo ambience names, relative to the prefix.
-std::vector<std::string> firstAmbienceSounds(const fs::path& installation)
-{
-    std::istringstream catalogue(readText(installation / "data" / "descriptor.lst"));
-    std::string first;
-    std::getline(catalogue, first);
-    std::vector<std::string> sounds;
-    std::istringstream lines(readText(installation / "data" / first.substr(first.find(':') + 1)));
-    for (std::string line; std::getline(lines, line);)
-        if (line.rfind("sounds/", 0) == 0)
-            sounds.push_back("share/quenvale/" + line.substr(0, line.find(':')));
-    return sounds;
-}
-
 // This build installed under a fresh staging folder with the prefix /usr.
 class StagedInstall {
 public:
@@ -142,81 +59,6 @@ private:
 };
 
 // ---------------------------------------------------------------------------
-// The player started through an installed launcher, watched from outside.
-
-class LaunchedPlayer : public testing::Test {
-protected:
-    TempDir elsewhere;  // working folder, HOME and links: nothing of the installation
-    XSession x;
-    Pointer pointer;
-    std::unique_ptr<ChildProcess> player;
-    XID window = 0;
-
-    // Starts `launcher` in `workingDir` and waits for the player's window.
-    void start(const fs::path& launcher, const fs::path& workingDir,
-               std::vector<std::string> environment = {})
-    {
-        environment.push_back("HOME=" + (elsewhere.path() / "home").string());
-        fs::create_directories(elsewhere.path() / "home");
-        player = std::make_unique<ChildProcess>(std::vector<std::string>{launcher.string()}, workingDir,
-                                                elsewhere.path() / "player.log", environment);
-        // A launcher that fails ends at once: no need to wait the full time.
-        eventually(
-            [&] {
-                window = x.waitForWindow(player->pid(), title, 500ms);
-                return window != 0 || !player->running();
-            },
-            60s);
-        ASSERT_NE(window, 0u) << "no window titled " << title << "; the launcher and player said:\n" << log();
-    }
-
-    std::string log() const { return readText(elsewhere.path() / "player.log"); }
-
-    // What the launcher left the player with: the program it runs and the
-    // folder it runs in.
-    fs::path playerExecutable() const { return fs::read_symlink("/proc/" + std::to_string(player->pid()) + "/exe"); }
-    fs::path playerFolder() const { return fs::read_symlink("/proc/" + std::to_string(player->pid()) + "/cwd"); }
-
-    Point onScreen(Point client) { return x.origin(window) + client; }
-
-    // The first ambience, chosen with the keyboard as a user may: a click
-    // opens the chooser's list (and gives the chooser the focus; the window
-    // may take a moment before it answers), Escape closes it, Down picks the
-    // first entry.
-    void chooseFirstAmbience()
-    {
-        const bool opened = eventually(
-            [&] {
-                if (!pointer.click(onScreen({250, 52})))
-                    return false;
-                return eventually([&] { return x.viewableWindowsOf(player->pid()).size() > 1; }, 3s);
-            },
-            60s);
-        ASSERT_TRUE(opened) << "the chooser's list never opened; the player said:\n" << log();
-        ASSERT_TRUE(xdotool("key Escape"));
-        ASSERT_TRUE(eventually([&] { return x.viewableWindowsOf(player->pid()).size() == 1; }));
-        ASSERT_TRUE(xdotool("key Down"));
-    }
-
-    // The status line's text, read as a user would copy it: a triple click
-    // selects it all. The load runs on the window's one thread, so the
-    // clicks are answered once it is over.
-    void expectStatus(const std::string& expected, std::chrono::milliseconds timeout = 300s)
-    {
-        std::string shown;
-        const bool seen = eventually(
-            [&] {
-                pointer.moveTo(onScreen({200, 265}));
-                xdotool("click --repeat 3 --delay 40 1");
-                shown = primarySelection();
-                return shown == expected;
-            },
-            timeout);
-        EXPECT_TRUE(seen) << "the status line says \"" << shown << "\"; the player said:\n" << log();
-    }
-};
-
-// ---------------------------------------------------------------------------
 // The staged install.
 
 class StagedPlayer : public LaunchedPlayer {
@@ -228,14 +70,20 @@ TEST(StagedInstallTree, PutsEveryPartWhereTheDesktopLooksForIt)
 {
     StagedInstall staged;
     const fs::path prefix = staged.prefix();
-    std::vector<std::string> files = requiredFiles();
-    for (const std::string& sound : firstAmbienceSounds(prefix / "share/quenvale"))
-        files.push_back(sound);
-    EXPECT_GT(files.size(), requiredFiles().size()) << "the first demo ambience names no sounds";
+    std::vector<std::string> files = programFiles();
+    for (const std::string& file : demoFiles())
+        files.push_back(file);
+    const std::vector<std::string> sounds = firstAmbienceSounds(prefix / "share/quenvale");
+    EXPECT_FALSE(sounds.empty()) << "the first demo ambience names no sounds";
+    files.insert(files.end(), sounds.begin(), sounds.end());
     for (const std::string& file : files)
         EXPECT_TRUE(fs::is_regular_file(prefix / file)) << file;
-    for (const char* program : {"bin/quenvale", "libexec/quenvale/quenvale"})
+    for (const char* program : {"bin/quenvale", "bin/quenvale-check", "bin/quenvale-render", "libexec/quenvale/quenvale"})
         EXPECT_EQ(::access((prefix / program).c_str(), X_OK), 0) << program << " is not executable";
+    // What only the packages hold: a plain install has one copy of the
+    // copyright, and nothing for lintian.
+    EXPECT_FALSE(fs::exists(prefix / "share/doc/quenvale-data"));
+    EXPECT_FALSE(fs::exists(prefix / "share/lintian"));
     // Each size's icon is the picture of that size.
     for (int size : iconSizes) {
         const std::string side = std::to_string(size);
@@ -257,6 +105,10 @@ TEST(StagedInstallTree, DesktopEntryAndMetainfoAreValid)
                                    quoted(prefix / ("share/applications/" + desktopId + ".desktop")));
     EXPECT_EQ(entry.status, 0);
     EXPECT_EQ(entry.output, "") << "desktop-file-validate:\n" << entry.output;
+    // The notes to the translators stay in the sources.
+    std::istringstream lines(readText(prefix / ("share/applications/" + desktopId + ".desktop")));
+    for (std::string line; std::getline(lines, line);)
+        EXPECT_NE(line.rfind('#', 0), 0u) << "the installed desktop entry carries a comment: " << line;
 
     // The whole tree, so that the metainfo is checked against the installed
     // desktop entry and icons too; no network, so addresses are not fetched.
@@ -353,46 +205,6 @@ TEST_F(StagedPlayer, LauncherPrefersThePersonsOwnInstallation)
         EXPECT_EQ(playerFolder(), fs::weakly_canonical(c.expected));
         player.reset();
     }
-}
-
-// ---------------------------------------------------------------------------
-// The Debian package, made by CPack from this build as scripts/package makes
-// it from a Release build.
-
-class DebianPackage : public LaunchedPlayer {};
-
-TEST_F(DebianPackage, HoldsTheInstallationAndRunsUnpacked)
-{
-    const fs::path out = elsewhere.path() / "package";
-    const Outcome cpack = runShell("cd " + quoted(buildDir) + " && cpack -G DEB -B " + quoted(out));
-    ASSERT_EQ(cpack.status, 0) << cpack.output;
-    const fs::path deb = out / ("quenvale_" + std::string(QUENVALE_VERSION) + "_amd64.deb");
-    ASSERT_TRUE(fs::is_regular_file(deb)) << cpack.output;
-
-    const Outcome listing = runShell("dpkg-deb -c " + quoted(deb));
-    ASSERT_EQ(listing.status, 0) << listing.output;
-    for (const std::string& file : requiredFiles())
-        EXPECT_NE(listing.output.find(" ./usr/" + file + "\n"), std::string::npos) << file << " is not in the package";
-    EXPECT_NE(listing.output.find("-rwxr-xr-x root/root"), std::string::npos);
-
-    // The libraries the player links, worked out by dpkg-shlibdeps.
-    const Outcome control = runShell("dpkg-deb -f " + quoted(deb) + " Package Version Depends");
-    ASSERT_EQ(control.status, 0) << control.output;
-    EXPECT_NE(control.output.find("Package: quenvale\n"), std::string::npos) << control.output;
-    EXPECT_NE(control.output.find("Version: " + std::string(QUENVALE_VERSION) + "\n"), std::string::npos)
-        << control.output;
-    for (const char* library : {"libwxgtk3.2-1", "libopenal1", "libalut0", "libvorbisfile3", "libgtk-3-0"})
-        EXPECT_NE(control.output.find(library), std::string::npos) << library << " missing from " << control.output;
-
-    // Unpacked into a throwaway root, the launcher starts the player there
-    // from any folder, and it plays the first ambience.
-    const fs::path root = elsewhere.path() / "root";
-    const Outcome unpack = runShell("dpkg-deb -x " + quoted(deb) + " " + quoted(root));
-    ASSERT_EQ(unpack.status, 0) << unpack.output;
-    ASSERT_NO_FATAL_FAILURE(start(root / "usr/bin/quenvale", elsewhere.path()));
-    EXPECT_EQ(playerFolder(), fs::canonical(root / "usr/share/quenvale"));
-    ASSERT_NO_FATAL_FAILURE(chooseFirstAmbience());
-    expectStatus(finished);
 }
 
 } // namespace
