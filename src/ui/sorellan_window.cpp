@@ -9,13 +9,13 @@
 #include <wx/bmpbuttn.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
-#include <wx/filename.h>
 #include <wx/iconbndl.h>
 #include <wx/sizer.h>
 #include <wx/slider.h>
 #include <wx/statbmp.h>
 #include <wx/textctrl.h>
 
+#include "ui/ambience_chooser.h"
 #include "ui/compact_theme.h"
 #include "ui/mpris_window.h"
 #include "ui/pictures.h"
@@ -59,11 +59,11 @@ wxIconBundle windowIcons()
 {
     wxIconBundle icons;
     for (int size : {16, 32, 48, 64, 96}) {
-        const wxString path = wxString::Format("images/icon%d.png", size);
-        if (!wxFileName::FileExists(path))
+        const wxBitmap picture = readPngBitmapQuietly("images/icon" + std::to_string(size) + ".png");
+        if (!picture.IsOk())
             continue;
         wxIcon icon;
-        icon.CopyFromBitmap(wxBitmap(wxImage(path, wxBITMAP_TYPE_PNG)));
+        icon.CopyFromBitmap(picture);
         if (icon.IsOk())
             icons.AddIcon(icon);
     }
@@ -125,8 +125,8 @@ void SorellanWindow::buildLayout()
     row1->Add(5, 16, 0, centred, 5);
 
     wxBoxSizer* row2 = addRow(wxALL | wxALIGN_RIGHT, 0);
-    auto* chooser = new wxChoice(this, ID_AMBIENCE_CHOOSER, wxPoint(174, 42), wxSize(150, -1),
-                                 ambienceNames, 0, wxDefaultValidator, "choice");
+    auto* chooser = new AmbienceChooser(this, ID_AMBIENCE_CHOOSER, wxPoint(174, 42), wxSize(150, -1),
+                                        ambienceNames, 0, wxDefaultValidator, "choice");
     chooser->SetToolTip(wxGetTranslation("Choose an Ambience to listen to here"));
     chooser->SetBackgroundColour(chooserColour);
     row2->Add(chooser, 0, centred | wxFIXED_MINSIZE, 5);
