@@ -16,6 +16,11 @@ CatalogueLists parseCatalogue(std::string_view text)
             lists.refused.push_back({number, fields.first[0].size()});
             continue;
         }
+        if (lists.names.size() == mostAmbiences) {
+            if (lists.beyondMost++ == 0)
+                lists.firstBeyondLine = number;
+            continue;
+        }
         lists.names.emplace_back(fields.first[0]);
         // A name without a file would shift every later pairing.
         lists.files.emplace_back(fields.count > 1 ? fields.first[1] : std::string_view{});

@@ -40,6 +40,10 @@ void SorellanWindow::loadCatalogue()
         wxLogError(_("%s:%lu: a display name of %lu bytes, longer than %lu: the ambience is left out"),
                    catalogueListPath, static_cast<unsigned long>(refused.line),
                    static_cast<unsigned long>(refused.bytes), static_cast<unsigned long>(longestDisplayName));
+    if (lists.beyondMost > 0)
+        wxLogError(_("%s:%lu: more than %lu ambiences: the %lu from here on are left out"), catalogueListPath,
+                   static_cast<unsigned long>(lists.firstBeyondLine), static_cast<unsigned long>(mostAmbiences),
+                   static_cast<unsigned long>(lists.beyondMost));
     ambienceNames.Clear();
     for (const std::string& name : lists.names)
         ambienceNames.Add(bytesToText(name));

@@ -2,6 +2,8 @@
 
 #include "catalogue/catalogue.h"
 
+#include <string>
+
 namespace {
 using Names = std::vector<std::string>;
 
@@ -79,6 +81,26 @@ TEST(ParseCatalogue, OverlongDisplayNamesAreLeftOutAndTheRestKept)
     EXPECT_EQ(marked.lines, (std::vector<std::size_t>{2}));
     ASSERT_EQ(marked.refused.size(), 1u);
     EXPECT_EQ(marked.refused[0].line, 1u);
+}
+
+TEST(ParseCatalogue, AmbiencesPastTheMostOfferedAreLeftOutAndCounted)
+{
+    std::string text;
+    for (std::size_t i = 0; i < mostAmbiences; ++i)
+        text += "A" + std::to_string(i) + ":a.txt\n";
+    const CatalogueLists full = parseCatalogue(text);
+    EXPECT_EQ(full.names.size(), mostAmbiences);
+    EXPECT_EQ(full.beyondMost, 0u);
+
+    // Empty and overlong lines count for nothing; the rest past the most do.
+    text += "\n" + std::string(2000, 'n') + ":x.txt\nOne:one.txt\nTwo:two.txt\n";
+    const CatalogueLists over = parseCatalogue(text);
+    EXPECT_EQ(over.names.size(), mostAmbiences);
+    EXPECT_EQ(over.names.back(), "A" + std::to_string(mostAmbiences - 1));
+    EXPECT_EQ(over.files.size(), mostAmbiences);
+    EXPECT_EQ(over.refused.size(), 1u);
+    EXPECT_EQ(over.beyondMost, 2u);
+    EXPECT_EQ(over.firstBeyondLine, mostAmbiences + 3);
 }
 
 TEST(ParseCatalogue, ALineOfColonsIsOneEmptyName)

@@ -214,8 +214,9 @@ INSTANTIATE_TEST_SUITE_P(Places, HostileFile, testing::ValuesIn(everyCase()),
 TEST_F(HostilePlayer, TenThousandAmbiencesShowTheWindowPromptly)
 {
     writeInstallation();
+    // The most it offers, and one more, which it leaves out and says so.
     std::string catalogue = "Good:good.txt\n";
-    for (int i = 1; i < 10000; ++i)
+    for (int i = 1; i <= 10000; ++i)
         catalogue += "Ambience number " + std::to_string(i) + ":good.txt\n";
     install.write("data/descriptor.lst", catalogue);
     const auto start = std::chrono::steady_clock::now();
@@ -225,6 +226,8 @@ TEST_F(HostilePlayer, TenThousandAmbiencesShowTheWindowPromptly)
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30)) << "only a hang takes this long";
     next();
     expectPlaying("Good");
+    expectSaid("data/descriptor.lst:10001: more than 10000 ambiences: the 1 from here on are left out");
+    player->stop();
 }
 
 TEST_F(HostilePlayer, OddNamesAreShownSafelyAndTooLongOnesLeftOut)

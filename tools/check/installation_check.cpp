@@ -50,6 +50,9 @@ std::size_t InstallationReport::soundCount() const
 
 namespace {
 
+// No device gives more voices than this: asking for more only costs time.
+constexpr std::size_t mostVoicesAsked = 65536;
+
 constexpr const char* columnNames[] = {"file", "followsIntensity", "mixGroup", "oneShot", "looping"};
 static_assert(std::size(columnNames) == soundColumns);
 
@@ -156,11 +159,13 @@ private:
     std::map<std::string, std::size_t> pictureIndex;
 };
 
-// A sound line waiting for its file to be read.
+// A sound line waiting for its file to be read: what its findings need, the
+// file's name being the job's.
 struct SoundLine {
     std::size_t line;
-    SoundEntry entry;
     std::size_t job;
+    std::int32_t mixGroup;
+    bool looping;
 };
 
 struct PictureLine {
@@ -184,7 +189,9 @@ struct AmbienceWork {
     AmbienceReport report;
     FindingGroup catalogueFindings;    // of its catalogue line
     FindingGroup descriptionFindings;  // of its description file and what it names
-    std::vector<std::size_t> soundLineNumbers; // of every sound entry, the empty ones too
+    // Of the first sound entries (the empty ones too), as many as a device
+    // could give voices: the first silent one is named by its line.
+    std::vector<std::size_t> soundLineNumbers;
     std::vector<SoundLine> sounds;
     std::vector<PictureLine> pictures;
 };
@@ -251,8 +258,6 @@ InstallationReport Checker::run()
     device.open();
     if (!device.isOpen())
         throw std::runtime_error("no audio device can be opened (with no sound card, set ALSOFT_DRIVERS=null)");
-    // No device gives more voices than this: asking for more only costs time.
-    constexpr std::size_t mostVoicesAsked = 65536;
     std::size_t wanted = 0;
     for (const AmbienceWork& work : ambiences)
         wanted = std::max(wanted, std::min(work.report.soundCount, mostVoicesAsked));
@@ -310,6 +315,10 @@ void Checker::readCatalogue()
         add(installationFindings, catalogueListPath, refused.line, Severity::Error,
             "display name of " + std::to_string(refused.bytes) + " bytes, longer than the " +
                 std::to_string(longestDisplayName) + " the player takes: it leaves the ambience out");
+    if (lists.beyondMost > 0)
+        add(installationFindings, catalogueListPath, lists.firstBeyondLine, Severity::Error,
+            "more than " + std::to_string(mostAmbiences) + " ambiences: the player leaves out the " +
+                std::to_string(lists.beyondMost) + " from here on");
 
     std::map<std::string, std::size_t> firstLineOfName;
     LineReader lines(withoutByteOrderMark(*text));
@@ -368,10 +377,11 @@ void Checker::readAmbience(AmbienceWork& work, const LineFields& fields)
 
 void Checker::readDescription(AmbienceWork& work, std::string_view text)
 {
-    const AmbienceDescription description = parseDescription(text);
+    // Line by line, as parseDescription reads them, keeping no entry: a
+    // file of millions of sound lines costs the check little more than its size.
     LineReader lines(withoutByteOrderMark(text));
     std::size_t line = 0;
-    std::size_t entry = 0;
+    std::size_t entries = 0;
     for (std::string_view lineText; lines.next(lineText);) {
         ++line;
         switch (classifyLine(lineText)) {
@@ -392,12 +402,14 @@ void Checker::readDescription(AmbienceWork& work, std::string_view text)
             break;
         }
         case LineKind::Sound:
-            work.soundLineNumbers.push_back(line);
-            readSoundLine(work, line, lineText, description.entries.at(entry++));
+            if (work.soundLineNumbers.size() <= mostVoicesAsked)
+                work.soundLineNumbers.push_back(line);
+            ++entries;
+            readSoundLine(work, line, lineText, parseSoundLine(lineText));
             break;
         }
     }
-    work.report.soundCount = description.entries.size();
+    work.report.soundCount = entries;
 }
 
 void Checker::readSoundLine(AmbienceWork& work, std::size_t line, std::string_view text, const SoundEntry& entry)
@@ -449,7 +461,7 @@ void Checker::readSoundLine(AmbienceWork& work, std::size_t line, std::string_vi
     }
     const std::size_t job = jobs.sound(entry.fileName);
     jobs.sounds[job].looped = jobs.sounds[job].looped || entry.looping;
-    work.sounds.push_back({line, entry, job});
+    work.sounds.push_back({line, job, entry.mixGroup, entry.looping});
 }
 
 void Checker::readFiles()
@@ -515,7 +527,7 @@ void Checker::soundFindings(AmbienceWork& work)
     using Outcome = SoundAnalysis::Outcome;
     for (const SoundLine& sound : work.sounds) {
         const SoundAnalysis& a = jobs.sounds[sound.job].result;
-        const std::string name = shown(sound.entry.fileName);
+        const std::string name = shown(jobs.sounds[sound.job].name);
         auto report = [&](Severity severity, std::string message) {
             add(work.descriptionFindings, work.report.descriptionPath, sound.line, severity, std::move(message));
         };
@@ -583,7 +595,7 @@ void Checker::soundFindings(AmbienceWork& work)
                                         " GiB, more than one OpenAL buffer takes" + silent);
         }
 
-        if (sound.entry.looping && a.seamStep > a.usualStep)
+        if (sound.looping && a.seamStep > a.usualStep)
             report(Severity::Warning, "looping sound " + name + " steps " + std::to_string(a.seamStep) +
                                           " from its last sample back to its first, where 99.9% of its own steps "
                                           "are at most " +
@@ -607,7 +619,7 @@ void Checker::groupFindings(AmbienceWork& work)
     // As the player weighs them: a group it reads as 2 counts as 2.
     const SoundLine* firstOf[3] = {nullptr, nullptr, nullptr};
     for (const SoundLine& sound : work.sounds) {
-        const int group = sound.entry.mixGroup;
+        const int group = sound.mixGroup;
         if (group >= 0 && group <= 2 && !firstOf[group])
             firstOf[group] = &sound;
     }

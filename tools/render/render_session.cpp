@@ -150,6 +150,10 @@ int renderSession(const RenderOptions& options, const RenderEnvironment& environ
         say(out, terminalText(cataloguePath) + ":" + std::to_string(refused.line) + ": a display name of " +
                      std::to_string(refused.bytes) + " bytes, longer than " + std::to_string(longestDisplayName) +
                      ": the ambience is left out");
+    if (catalogue.beyondMost > 0)
+        say(out, terminalText(cataloguePath) + ":" + std::to_string(catalogue.firstBeyondLine) + ": more than " +
+                     std::to_string(mostAmbiences) + " ambiences: the " + std::to_string(catalogue.beyondMost) +
+                     " from here on are left out");
     const std::optional<std::size_t> chosen = findAmbience(catalogue, options.ambience);
     if (!chosen) {
         say(out, "no ambience " + quoted(options.ambience) + " in " + terminalText(cataloguePath) + " (" +

@@ -4,6 +4,7 @@
 // seam and clipping warnings, and the demo installation, which must be clean.
 #include "check/installation_check.h"
 #include "check/sound_analysis.h"
+#include "catalogue/catalogue.h"
 
 #include "support/installation_fixture.h"
 #include "support/jpeg_fixture.h"
@@ -179,6 +180,14 @@ const std::vector<FaultCase> faultCases = {
     {"display name too long",
      [](const TempDir& d) { d.write("data/descriptor.lst", std::string(1025, 'n') + ":base.txt\nBase:base.txt\n"); },
      "data/descriptor.lst", 1, Severity::Error, "display name of 1025 bytes, longer than the 1024 the player takes: it leaves the ambience out"},
+    {"more ambiences than the player offers",
+     [](const TempDir& d) {
+         std::string catalogue;
+         for (std::size_t i = 0; i <= mostAmbiences; ++i)
+             catalogue += "Base " + std::to_string(i) + ":base.txt\n";
+         d.write("data/descriptor.lst", catalogue);
+     },
+     "data/descriptor.lst", mostAmbiences + 1, Severity::Error, "more than 10000 ambiences: the player leaves out the 1 from here on"},
     {"catalogue line without a file", [](const TempDir& d) { d.write("data/descriptor.lst", "Base:base.txt\nFog\n"); },
      "data/descriptor.lst", 2, Severity::Error, "no description file after the display name"},
     {"catalogue extra column",
