@@ -52,6 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::vector<std::string_view> lines = plainLines(withoutPlainMark(text));
     std::size_t kept = 0;
     std::size_t refused = 0;
+    std::size_t beyond = 0;
     for (std::size_t n = 0; n < lines.size(); ++n) {
         const std::vector<std::string_view> fields = plainFields(lines[n]);
         if (fields.empty())
@@ -63,12 +64,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             ++refused;
             continue;
         }
+        if (kept == mostAmbiences) {
+            if (beyond++ == 0 && lists.firstBeyondLine != n + 1)
+                std::abort();
+            continue;
+        }
         if (kept >= lists.names.size() || lists.names[kept] != fields[0] || lists.lines[kept] != n + 1 ||
             lists.files[kept] != (fields.size() > 1 ? fields[1] : std::string_view{}))
             std::abort();
         ++kept;
     }
-    if (kept != lists.names.size() || refused != lists.refused.size())
+    if (kept != lists.names.size() || refused != lists.refused.size() || beyond != lists.beyondMost)
         std::abort();
     return 0;
 }

@@ -20,6 +20,7 @@
 #include <optional>
 #include <thread>
 
+#include "catalogue/catalogue.h"
 #include "render_fixture.h"
 #include "render_process.h"
 
@@ -392,6 +393,31 @@ TEST_F(RenderCommand, NamesAreShownSafeForTheTerminal)
         runRender(install.path(), {"--seconds", "1", "--seed", "3", "1", (folder.path() / "b.wav").string()});
     EXPECT_EQ(byIndex.status, renderWritten) << byIndex.err;
     EXPECT_NE(byIndex.err.find("of 'Tone' as WAV"), std::string::npos) << byIndex.err;
+}
+
+TEST_F(RenderCommand, AmbiencesPastTheMostOfferedAreSaidAndCannotBeChosen)
+{
+    // As many as the player offers, then one more: the last of the offered
+    // renders, the one past them is refused, and both runs say why.
+    std::string catalogue;
+    for (std::size_t i = 0; i <= mostAmbiences; ++i)
+        catalogue += "Tone " + std::to_string(i) + ":ambience0.txt\n";
+    install.write("data/descriptor.lst", catalogue);
+    const std::string said = "quenvale-render: data/descriptor.lst:10001: more than 10000 ambiences: the 1 from here on "
+                             "are left out\n";
+    TempDir folder;
+    const Finished last =
+        runRender(install.path(), {"--seconds", "1", "--seed", "3", "Tone 9999", (folder.path() / "a.wav").string()});
+    EXPECT_EQ(last.status, renderWritten) << last.err;
+    EXPECT_NE(last.err.find(said), std::string::npos) << last.err;
+
+    const Finished past =
+        runRender(install.path(), {"--seconds", "1", "--seed", "3", "Tone 10000", (folder.path() / "b.wav").string()});
+    EXPECT_EQ(past.status, renderBadUsage) << past.err;
+    EXPECT_NE(past.err.find(said), std::string::npos) << past.err;
+    EXPECT_NE(past.err.find("no ambience 'Tone 10000' in data/descriptor.lst (10000 ambiences"), std::string::npos)
+        << past.err;
+    EXPECT_EQ(folderEntries(folder.path()), std::vector<std::string>{"a.wav"});
 }
 
 TEST_F(RenderCommand, ProgressBarOnlyOnATerminal)
