@@ -16,6 +16,7 @@
 
 #include "ui/remembered_settings.h"
 #include "ui/sorellan_window.h"
+#include "ui/text_bytes.h"
 
 wxIMPLEMENT_ABSTRACT_CLASS(SorellanApp, wxApp);
 
@@ -39,7 +40,7 @@ void recordInstallDir()
 void logToStandardError()
 {
     wxLog::DisableTimestamp();
-    delete wxLog::SetActiveTarget(new wxLogStderr);
+    delete wxLog::SetActiveTarget(new TerminalLog);
 }
 
 void useUserLocale()

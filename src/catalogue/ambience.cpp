@@ -15,9 +15,9 @@ LineKind classifyLine(std::string_view line)
 SoundEntry parseSoundLine(std::string_view line)
 {
     SoundEntry entry;
-    const auto fields = splitFields(line);
-    for (std::size_t column = 1; column <= fields.size(); ++column) {
-        const std::string_view field = fields[column - 1];
+    const LineFields fields = splitFields(line, soundColumns);
+    for (std::size_t column = 1; column <= fields.first.size(); ++column) {
+        const std::string_view field = fields.first[column - 1];
         switch (column) {
         case 1:
             entry.fileName = std::string(field);
@@ -31,10 +31,8 @@ SoundEntry parseSoundLine(std::string_view line)
         case 4:
             entry.oneShot = equalsIgnoringCase(field, "true");
             break;
-        case 5:
-            entry.looping = equalsIgnoringCase(field, "true");
-            break;
         default:
+            entry.looping = equalsIgnoringCase(field, "true");
             break;
         }
     }
@@ -44,7 +42,8 @@ SoundEntry parseSoundLine(std::string_view line)
 AmbienceDescription parseDescription(std::string_view text)
 {
     AmbienceDescription description;
-    for (std::string_view line : splitLines(text)) {
+    LineReader lines(withoutByteOrderMark(text));
+    for (std::string_view line; lines.next(line);) {
         switch (classifyLine(line)) {
         case LineKind::Comment:
             break;

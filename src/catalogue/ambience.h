@@ -2,6 +2,7 @@
 // their one-shot indices, the picture, and the gain ramp of every entry.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -28,8 +29,11 @@ enum class LineKind { Comment, Picture, Sound };
 // every other line, the empty one included, is a sound line.
 LineKind classifyLine(std::string_view line);
 
-// The sound entry of one sound line (columns: file, follows intensity, mix
-// group, one-shot, looping; further columns ignored).
+// The columns of a sound line: file, follows intensity, mix group, one-shot,
+// looping; further columns are ignored.
+inline constexpr std::size_t soundColumns = 5;
+
+// The sound entry of one sound line.
 SoundEntry parseSoundLine(std::string_view line);
 
 struct AmbienceDescription {
@@ -38,6 +42,7 @@ struct AmbienceDescription {
     std::optional<std::string> picturePath;     // of the last picture line
 };
 
+// A UTF-8 byte-order mark at the very start of the text is ignored.
 AmbienceDescription parseDescription(std::string_view text);
 
 inline constexpr std::string_view ambienceFolder = "data/";

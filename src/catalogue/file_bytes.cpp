@@ -4,14 +4,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
-std::string fileErrorText(int error)
+std::string fileErrorText(int error, std::size_t limit)
 {
     if (error == notRegularFileError)
         return "not a regular file";
+    if (error == fileTooLargeError)
+        return "larger than " + std::to_string(limit >> 20) + " MiB";
     return std::strerror(error);
 }
 
@@ -57,15 +61,29 @@ RegularFileOpen openRegularFile(const std::string& path)
     return {std::move(file), 0};
 }
 
-FileReadResult readFileBytes(const std::string& path)
+FileReadResult readFileBytes(const std::string& path, std::size_t limit)
 {
     RegularFileOpen opened = openRegularFile(path);
     if (!opened.file)
         return {std::nullopt, opened.error};
-    std::string bytes;
-    char chunk[65536];
+    struct stat status;
+    if (::fstat(opened.file.get(), &status) != 0)
+        return {std::nullopt, errno};
+    const auto claimed = static_cast<std::uint64_t>(status.st_size);
+    if (claimed > limit)
+        return {std::nullopt, fileTooLargeError};
+    // Read into room for the size it claims, one byte more to see the end;
+    // a file that grows meanwhile (or claims 0, as those of /proc) grows the
+    // string only up to the limit.
+    std::string bytes(static_cast<std::size_t>(claimed) + 1, '\0');
+    std::size_t filled = 0;
     for (;;) {
-        const ssize_t got = ::read(opened.file.get(), chunk, sizeof chunk);
+        if (filled == bytes.size()) {
+            if (filled > limit)
+                return {std::nullopt, fileTooLargeError};
+            bytes.resize(std::min(std::max(bytes.size() * 2, std::size_t{65536}), limit + 1));
+        }
+        const ssize_t got = ::read(opened.file.get(), bytes.data() + filled, bytes.size() - filled);
         if (got == 0)
             break;
         if (got < 0) {
@@ -73,7 +91,8 @@ FileReadResult readFileBytes(const std::string& path)
                 continue;
             return {std::nullopt, errno};
         }
-        bytes.append(chunk, static_cast<std::size_t>(got));
+        filled += static_cast<std::size_t>(got);
     }
+    bytes.resize(filled);
     return {std::move(bytes), 0};
 }

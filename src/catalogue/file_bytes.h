@@ -6,12 +6,22 @@
 #include <optional>
 #include <string>
 
+#include <cstddef>
+
 // The error of a path that names something other than a regular file.
 inline constexpr int notRegularFileError = -1;
+// The error of a file larger than the reader takes.
+inline constexpr int fileTooLargeError = -2;
 
-// Why a file could not be read, in plain words (errno's text, or that it is
-// not a regular file).
-std::string fileErrorText(int error);
+// The most the player reads of a text file (catalogue, description) and of a
+// picture: far beyond any real one, and a bound on what a broken or hostile
+// file can make it hold.
+inline constexpr std::size_t textFileLimit = std::size_t{16} << 20;
+inline constexpr std::size_t pictureFileLimit = std::size_t{64} << 20;
+
+// Why a file could not be read, in plain words: errno's text, that it is not a
+// regular file, or (with the limit it passed) that it is too large.
+std::string fileErrorText(int error, std::size_t limit = 0);
 
 // A read-only file descriptor, closed when the owner goes.
 class FileDescriptor {
@@ -45,7 +55,9 @@ RegularFileOpen openRegularFile(const std::string& path);
 
 struct FileReadResult {
     std::optional<std::string> bytes;  // empty when the file could not be read
-    int error = 0;                     // errno of the failure, or notRegularFileError
+    int error = 0;                     // errno, notRegularFileError or fileTooLargeError
 };
 
-FileReadResult readFileBytes(const std::string& path);
+// The whole of a regular file of at most `limit` bytes; a larger one is not
+// read at all (fileTooLargeError), whatever its size claimed when opened.
+FileReadResult readFileBytes(const std::string& path, std::size_t limit);

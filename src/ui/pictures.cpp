@@ -12,9 +12,10 @@ wxBitmap readJpegBitmap(const std::string& path)
 {
     // Read through the C library so that the path reaches the file system
     // byte for byte, then decode from memory.
-    const FileReadResult file = readFileBytes(path);
+    const FileReadResult file = readFileBytes(path, pictureFileLimit);
     if (!file.bytes) {
-        wxLogError(_("Failed to load image from file \"%s\"."), bytesToText(path));
+        wxLogError(_("Failed to load image from file \"%s\": %s."), bytesToText(path),
+                   fileReadProblem(file.error, pictureFileLimit));
         return wxBitmap();
     }
     wxMemoryInputStream stream(file.bytes->data(), file.bytes->size());
@@ -31,6 +32,19 @@ wxBitmap readJpegBitmap(const std::string& path)
         wxLogError(_("Failed to load image from file \"%s\": not a JPEG picture."), bytesToText(path));
         return wxBitmap();
     }
+    return wxBitmap(image);
+}
+
+wxBitmap readPngBitmapQuietly(const std::string& path)
+{
+    const FileReadResult file = readFileBytes(path, pictureFileLimit);
+    if (!file.bytes)
+        return wxBitmap();
+    wxMemoryInputStream stream(file.bytes->data(), file.bytes->size());
+    wxImage image;
+    wxLogNull quiet;
+    if (!image.LoadFile(stream, wxBITMAP_TYPE_PNG) || !image.IsOk())
+        return wxBitmap();
     return wxBitmap(image);
 }
 

@@ -9,6 +9,11 @@
 // readable JPEG picture. A missing file is reported to the library's error log.
 wxBitmap readJpegBitmap(const std::string& path);
 
+// A bitmap read from the file at `path` as a PNG picture through the same
+// reader (a regular file, within the size limit); not valid otherwise, and
+// nothing is logged: the window icon's sizes are each optional.
+wxBitmap readPngBitmapQuietly(const std::string& path);
+
 // The bitmap itself when valid, else a blank one that controls accept and that
 // shows nothing.
 wxBitmap displayableBitmap(const wxBitmap& bitmap);

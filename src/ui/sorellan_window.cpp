@@ -10,13 +10,13 @@
 #include <wx/bmpbuttn.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
-#include <wx/filename.h>
 #include <wx/iconbndl.h>
 #include <wx/sizer.h>
 #include <wx/slider.h>
 #include <wx/statbmp.h>
 #include <wx/textctrl.h>
 
+#include "ui/ambience_chooser.h"
 #include "ui/chrome.h"
 #include "ui/compact_theme.h"
 #include "ui/mpris_window.h"
@@ -64,11 +64,11 @@ wxIconBundle windowIcons()
 {
     wxIconBundle icons;
     for (int size : {16, 32, 48, 64, 96}) {
-        const wxString path = wxString::Format("images/icon%d.png", size);
-        if (!wxFileName::FileExists(path))
+        const wxBitmap picture = readPngBitmapQuietly("images/icon" + std::to_string(size) + ".png");
+        if (!picture.IsOk())
             continue;
         wxIcon icon;
-        icon.CopyFromBitmap(wxBitmap(wxImage(path, wxBITMAP_TYPE_PNG)));
+        icon.CopyFromBitmap(picture);
         if (icon.IsOk())
             icons.AddIcon(icon);
     }
@@ -139,9 +139,9 @@ void SorellanWindow::buildLayout()
     // Without ambiences the chooser is made with one line and emptied, so
     // that it is as tall as with them and the rows below keep their places.
     const wxString oneLine("Ag");
-    auto* chooser = new wxChoice(this, ID_AMBIENCE_CHOOSER, s(wxPoint(174, 42)), s(wxSize(150, -1)),
-                                 ambienceNames.IsEmpty() ? wxArrayString(1, &oneLine) : ambienceNames, 0,
-                                 wxDefaultValidator, "choice");
+    auto* chooser = new AmbienceChooser(this, ID_AMBIENCE_CHOOSER, s(wxPoint(174, 42)), s(wxSize(150, -1)),
+                                        ambienceNames.IsEmpty() ? wxArrayString(1, &oneLine) : ambienceNames, 0,
+                                        wxDefaultValidator, "choice");
     growWithWindow(chooser, s);
     if (ambienceNames.IsEmpty())
         chooser->Clear();

@@ -1,8 +1,6 @@
 // The window's catalogue members: reading the catalogue list into the
 // chooser's lists, and an ambience's description file into the engine's
 // entries and the window's picture.
-#include <cstring>
-
 #include <wx/log.h>
 #include <wx/statbmp.h>
 #include <wx/translation.h>
@@ -19,10 +17,15 @@ namespace {
 // with the path, and nothing else is reported.
 std::optional<std::string> readTextFile(const std::string& path)
 {
-    FileReadResult result = readFileBytes(path);
-    if (!result.bytes)
-        wxLogError(_("can't open file '%s' (error %d: %s)"), bytesToText(path), result.error,
-                   fileErrorText(result.error).c_str());
+    FileReadResult result = readFileBytes(path, textFileLimit);
+    if (!result.bytes) {
+        if (result.error > 0)
+            wxLogError(_("can't open file '%s' (error %d: %s)"), bytesToText(path), result.error,
+                       fileReadProblem(result.error, textFileLimit));
+        else
+            wxLogError(_("can't read file '%s': %s"), bytesToText(path),
+                       fileReadProblem(result.error, textFileLimit));
+    }
     return std::move(result.bytes);
 }
 }
@@ -33,6 +36,14 @@ void SorellanWindow::loadCatalogue()
     if (!text)
         return;
     CatalogueLists lists = parseCatalogue(*text);
+    for (const RefusedName& refused : lists.refused)
+        wxLogError(_("%s:%lu: a display name of %lu bytes, longer than %lu: the ambience is left out"),
+                   catalogueListPath, static_cast<unsigned long>(refused.line),
+                   static_cast<unsigned long>(refused.bytes), static_cast<unsigned long>(longestDisplayName));
+    if (lists.beyondMost > 0)
+        wxLogError(_("%s:%lu: more than %lu ambiences: the %lu from here on are left out"), catalogueListPath,
+                   static_cast<unsigned long>(lists.firstBeyondLine), static_cast<unsigned long>(mostAmbiences),
+                   static_cast<unsigned long>(lists.beyondMost));
     ambienceNames.Clear();
     for (const std::string& name : lists.names)
         ambienceNames.Add(bytesToText(name));

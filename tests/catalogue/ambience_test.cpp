@@ -92,6 +92,31 @@ TEST(ParseDescription, PictureLines)
     EXPECT_FALSE(parseDescription("a.ogg\n").picturePath.has_value());
 }
 
+TEST(ParseDescription, AByteOrderMarkAtTheVeryStartIsSkipped)
+{
+    // Saved by an editor that marks UTF-8: the first line keeps its kind.
+    const AmbienceDescription comment = parseDescription("\xEF\xBB\xBF// Forest\nA.ogg:true:0:false:true\n");
+    ASSERT_EQ(comment.entries.size(), 1u);
+    EXPECT_EQ(comment.entries[0].fileName, "A.ogg");
+    EXPECT_EQ(parseDescription("\xEF\xBB\xBFimage=a.jpg\n").picturePath, "a.jpg");
+    const AmbienceDescription sound = parseDescription("\xEF\xBB\xBF" "A.ogg:true:0:true:true\n");
+    ASSERT_EQ(sound.entries.size(), 1u);
+    EXPECT_EQ(sound.entries[0].fileName, "A.ogg");
+    EXPECT_EQ(sound.oneShotIndices, (std::vector<std::uint32_t>{0}));
+    // Anywhere else it is part of the line.
+    EXPECT_EQ(parseDescription("A.ogg\n\xEF\xBB\xBF// x\n").entries.size(), 2u);
+}
+
+TEST(ParseDescription, ALineOfColonsIsOneSilentEntry)
+{
+    const AmbienceDescription d = parseDescription(std::string(16u << 20, ':') + "\nA.ogg:true:1:true:true\n");
+    ASSERT_EQ(d.entries.size(), 2u);
+    EXPECT_EQ(d.entries[0].fileName, "");
+    EXPECT_EQ(d.entries[0].mixGroup, 2);
+    EXPECT_TRUE(d.entries[1].looping);
+    EXPECT_EQ(d.oneShotIndices, (std::vector<std::uint32_t>{1}));
+}
+
 TEST(ParseDescription, EmptyLineIsASoundEntry)
 {
     const AmbienceDescription d = parseDescription("a.ogg:true:0:false:true\n\nb.ogg\n");

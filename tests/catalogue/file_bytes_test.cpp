@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "catalogue/file_bytes.h"
@@ -65,7 +66,7 @@ TEST_P(ReadingAFile, ReadsRegularFilesOnlyAndNeverWaits)
     TempDir dir;
     const std::string path = GetParam().make(dir.path());
 
-    const FileReadResult read = readFileBytes(path);
+    const FileReadResult read = readFileBytes(path, textFileLimit);
     EXPECT_EQ(read.error, GetParam().error);
     if (GetParam().error == 0) {
         ASSERT_TRUE(read.bytes);
@@ -86,6 +87,42 @@ TEST(ReadingAFile, SaysWhyInPlainWords)
 {
     EXPECT_EQ(fileErrorText(notRegularFileError), "not a regular file");
     EXPECT_EQ(fileErrorText(ENOENT), "No such file or directory");
+    EXPECT_EQ(fileErrorText(fileTooLargeError, textFileLimit), "larger than 16 MiB");
+    EXPECT_EQ(fileErrorText(fileTooLargeError, pictureFileLimit), "larger than 64 MiB");
+}
+
+// A file larger than the reader takes is not read at all, whatever its size
+// says when it is opened; one within the limit is read whole.
+TEST(ReadingAFile, OnlyUpToItsLimit)
+{
+    TempDir dir;
+    constexpr std::size_t limit = 1000;
+    const fs::path exact = dir.write("exact", std::string(limit, 'x'));
+    const fs::path over = dir.write("over", std::string(limit + 1, 'x'));
+
+    const FileReadResult whole = readFileBytes(exact, limit);
+    ASSERT_TRUE(whole.bytes);
+    EXPECT_EQ(whole.bytes->size(), limit);
+    const FileReadResult refused = readFileBytes(over, limit);
+    EXPECT_FALSE(refused.bytes);
+    EXPECT_EQ(refused.error, fileTooLargeError);
+
+    // A sparse file of a gigabyte takes no disk and no time to refuse.
+    const fs::path sparse = dir.path() / "sparse";
+    { std::ofstream touch(sparse); }
+    fs::resize_file(sparse, std::uintmax_t{1} << 30);
+    const FileReadResult huge = readFileBytes(sparse, textFileLimit);
+    EXPECT_FALSE(huge.bytes);
+    EXPECT_EQ(huge.error, fileTooLargeError);
+
+    // The files of /proc say they hold nothing and are read to their end,
+    // up to the limit all the same.
+    const FileReadResult status = readFileBytes("/proc/self/status", textFileLimit);
+    ASSERT_TRUE(status.bytes) << fileErrorText(status.error);
+    EXPECT_NE(status.bytes->find("Pid:"), std::string::npos);
+    const FileReadResult cut = readFileBytes("/proc/self/status", 16);
+    EXPECT_FALSE(cut.bytes);
+    EXPECT_EQ(cut.error, fileTooLargeError);
 }
 
 TEST(ReadingAFile, AnOpenedFileBlocksAsUsualAndClosesWithItsOwner)

@@ -6,6 +6,8 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,81 +16,27 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <thread>
 
+#include "catalogue/catalogue.h"
 #include "render_fixture.h"
+#include "render_process.h"
 
 namespace {
 namespace fs = std::filesystem;
 using namespace render_fixture;
 
-struct Finished {
-    int status = -1;  // the exit status, or 128 + the signal that ended it
-    std::string out;
-    std::string err;
-};
+using render_process::Finished;
+using render_process::runRender;
 
-int exitStatus(int waitStatus)
-{
-    return WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus) : 128 + WTERMSIG(waitStatus);
-}
-
-// Reads both pipes to their ends.
-void drain(int outFd, int errFd, Finished& finished)
-{
-    pollfd fds[2] = {{outFd, POLLIN, 0}, {errFd, POLLIN, 0}};
-    std::string* into[2] = {&finished.out, &finished.err};
-    int open = 2;
-    while (open > 0) {
-        if (poll(fds, 2, 60000) <= 0)
-            break;
-        for (int i = 0; i < 2; ++i) {
-            if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR)))
-                continue;
-            char buffer[4096];
-            const ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
-            if (n > 0) {
-                into[i]->append(buffer, static_cast<std::size_t>(n));
-            } else {
-                close(fds[i].fd);
-                fds[i].fd = -1;
-                --open;
-            }
-        }
-    }
-}
-
-// The program started in `folder` with `arguments`; `stop` is called with its
-// process id once it runs (to signal it), and the result is read at its end.
 Finished runRender(const fs::path& folder, const std::vector<std::string>& arguments,
-                   const std::function<void(pid_t)>& stop = {})
+                   const std::function<void(pid_t)>& stop)
 {
-    int out[2], err[2];
-    if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0)
-        return {};
-    const pid_t pid = fork();
-    if (pid == 0) {
-        dup2(out[1], 1);
-        dup2(err[1], 2);
-        if (chdir(folder.c_str()) != 0)
-            _exit(127);
-        std::vector<char*> argv{const_cast<char*>(QUENVALE_RENDER)};
-        for (const std::string& a : arguments)
-            argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(QUENVALE_RENDER, argv.data());
-        _exit(127);
-    }
-    close(out[1]);
-    close(err[1]);
-    if (stop)
-        stop(pid);
-    Finished finished;
-    drain(out[0], err[0], finished);
-    int waitStatus = 0;
-    waitpid(pid, &waitStatus, 0);
-    finished.status = exitStatus(waitStatus);
-    return finished;
+    render_process::RunSteps steps;
+    steps.whileRunning = stop;
+    return runRender(folder, arguments, steps);
 }
 
 std::vector<std::string> folderEntries(const fs::path& folder)
@@ -205,30 +153,271 @@ TEST_F(RenderCommand, WritesTheFileAndSaysSoUnlessQuiet)
     EXPECT_TRUE(fileBytes(install.path() / "drawn.wav") == fileBytes(install.path() / "again.wav"));
 }
 
-TEST_F(RenderCommand, InterruptedRenderRemovesItsPartialFile)
+// Waits until the render has written a megabyte, so that a partial file
+// exists (with or without a name), then sends `signal`.
+std::function<void(pid_t)> signalOnceWriting(int signal, bool& wrote)
 {
-    for (int signal : {SIGINT, SIGTERM}) {
+    return [signal, &wrote](pid_t pid) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (std::chrono::steady_clock::now() < end && !wrote) {
+            wrote = render_process::bytesWritten(pid) > 1000000;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        kill(pid, signal);
+    };
+}
+
+// Whether a folder takes files of no name (ext4, tmpfs, btrfs, xfs do).
+bool takesUnnamedFiles(const fs::path& folder)
+{
+    const int fd = open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    close(fd);
+    return true;
+}
+
+TEST_F(RenderCommand, EverySignalThatEndsTheRenderLeavesNothing)
+{
+    // Ctrl-C, kill, the terminal closing, Ctrl-\, a reader gone, and the
+    // ones scripts send.
+    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGUSR1, SIGUSR2, SIGALRM}) {
         SCOPED_TRACE(strsignal(signal));
         TempDir folder;
         const fs::path destination = folder.path() / "long.wav";
-        bool sawPartialFile = false;
+        bool wrote = false;
         // A week of sound: far longer than the test waits.
-        const Finished finished = runRender(
-            install.path(), {"--seconds", "604800", "--seed", "1", "Tone", destination.string()}, [&](pid_t pid) {
-                const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-                while (std::chrono::steady_clock::now() < end && !sawPartialFile) {
-                    for (const fs::directory_entry& entry : fs::directory_iterator(folder.path()))
-                        sawPartialFile = sawPartialFile || entry.file_size() > 1000000;
-                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-                }
-                kill(pid, signal);
-            });
-        EXPECT_TRUE(sawPartialFile) << "the render never wrote a megabyte";
+        const Finished finished =
+            runRender(install.path(), {"--seconds", "604800", "--seed", "1", "Tone", destination.string()},
+                      signalOnceWriting(signal, wrote));
+        EXPECT_TRUE(wrote) << "the render never wrote a megabyte";
         EXPECT_EQ(finished.status, 128 + signal);
         EXPECT_EQ(finished.err, "quenvale-render: seed 1\nquenvale-render: interrupted; '" + destination.string() +
                                     "' not written\n");
         EXPECT_TRUE(folderEntries(folder.path()).empty()) << "the partial file was left";
     }
+}
+
+TEST_F(RenderCommand, KilledItLeavesNothingWhereTheFileSystemAllows)
+{
+    TempDir folder;
+    if (!takesUnnamedFiles(folder.path()))
+        GTEST_SKIP() << "the temporary folder's file system has no files of no name";
+    for (const bool force : {false, true}) {
+        SCOPED_TRACE(force ? "--force" : "a new file");
+        const fs::path destination = folder.path() / "long.flac";
+        bool wrote = false;
+        std::vector<std::string> arguments = {"--seconds", "604800", "--seed", "1", "Tone", destination.string()};
+        if (force) {
+            std::ofstream(destination) << "the old one";
+            arguments.insert(arguments.begin(), "--force");
+        }
+        const Finished finished = runRender(install.path(), arguments, signalOnceWriting(SIGKILL, wrote));
+        EXPECT_TRUE(wrote);
+        EXPECT_EQ(finished.status, 128 + SIGKILL);
+        EXPECT_EQ(folderEntries(folder.path()), force ? std::vector<std::string>{"long.flac"} : std::vector<std::string>{});
+        if (force) {
+            EXPECT_EQ(fileBytes(destination), "the old one");
+        }
+        fs::remove(destination);
+    }
+}
+
+TEST_F(RenderCommand, AnswersASignalWhileASoundIsBeingOpened)
+{
+    // A sound that is a FIFO no one writes: opening it may wait forever, and
+    // a signal must end the render all the same, at once.
+    mkfifo((install.path() / "sounds/waiting.wav").c_str(), 0600);
+    install.write("data/waiting.txt", "sounds/tone.wav:true:0:false:true\nsounds/waiting.wav:true:0:false:true\n");
+    install.write("data/descriptor.lst", "Waiting:waiting.txt\n");
+    for (int signal : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(strsignal(signal));
+        TempDir folder;
+        const fs::path destination = folder.path() / "out.wav";
+        render_process::RunSteps steps;
+        std::chrono::steady_clock::time_point sent;
+        steps.whileRunning = [&](pid_t pid) {
+            // Well into the load, or past it where FIFOs are refused.
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            sent = std::chrono::steady_clock::now();
+            kill(pid, signal);
+        };
+        steps.deadline = std::chrono::seconds(30);
+        const Finished finished =
+            runRender(install.path(), {"--seconds", "604800", "--seed", "1", "Waiting", destination.string()}, steps);
+        const auto answered = std::chrono::steady_clock::now() - sent;
+        EXPECT_EQ(finished.status, 128 + signal) << finished.err;
+        EXPECT_LT(answered, std::chrono::seconds(10)) << "only a hang takes this long";
+        EXPECT_NE(finished.err.find("quenvale-render: interrupted; '" + destination.string() + "' not written\n"),
+                  std::string::npos)
+            << finished.err;
+        EXPECT_TRUE(folderEntries(folder.path()).empty());
+    }
+}
+
+TEST_F(RenderCommand, ClosedStandardStreamsKeepMessagesOutOfTheFile)
+{
+    struct Case {
+        const char* what;
+        std::vector<int> closed;
+    };
+    const Case cases[] = {{"standard error closed", {2}}, {"all three closed", {0, 1, 2}}, {"input closed", {0}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir folder;
+        const fs::path destination = folder.path() / "out.wav";
+        render_process::RunSteps steps;
+        steps.beforeStart = [&c] {
+            for (int fd : c.closed)
+                close(fd);
+        };
+        // A sound that cannot be loaded: the render has a line to say.
+        const Finished finished = runRender(install.path(),
+                                            {"--seconds", "2", "--seed", "1", "Tone", destination.string()}, steps);
+        EXPECT_EQ(finished.status, renderWritten) << finished.err;
+        const std::string bytes = fileBytes(destination);
+        EXPECT_EQ(bytes.find("quenvale-render"), std::string::npos) << "a message went into the sound file";
+        EXPECT_EQ(bytes.size(), 44u + 2u * 2u * 2u * toneRate);
+        EXPECT_EQ(readHeard(destination).frames(), 2 * toneRate);
+    }
+}
+
+TEST_F(RenderCommand, AFullDiskIsAFailureNeverATruncatedFile)
+{
+    // The size the file reaches, then the same render with the file size
+    // limited to just under it, and to far under it: the render fails, says
+    // so, and leaves nothing; with room to spare it is whole.
+    for (const char* extension : {"wav", "flac", "ogg"}) {
+        SCOPED_TRACE(extension);
+        TempDir folder;
+        const fs::path destination = folder.path() / (std::string("out.") + extension);
+        auto renderWithin = [&](std::optional<rlim_t> limit) {
+            render_process::RunSteps steps;
+            if (limit)
+                steps.beforeStart = [limit] {
+                    const rlimit cap{*limit, *limit};
+                    setrlimit(RLIMIT_FSIZE, &cap);
+                };
+            return runRender(install.path(), {"--seconds", "20", "--seed", "5", "--quiet", "Tone", destination.string()},
+                             steps);
+        };
+        ASSERT_EQ(renderWithin(std::nullopt).status, renderWritten);
+        const auto size = static_cast<rlim_t>(fs::file_size(destination));
+        fs::remove(destination);
+
+        for (const rlim_t limit : {size - 1, size - 300, size - 5000, size - 40000, size / 2, rlim_t{4096}}) {
+            SCOPED_TRACE("file size limit " + std::to_string(limit) + " of " + std::to_string(size));
+            const Finished full = renderWithin(limit);
+            EXPECT_EQ(full.status, renderFailed) << full.err;
+            EXPECT_EQ(lineCount(full.err), 1) << full.err;
+            EXPECT_NE(full.err.find("'" + destination.string() + "'"), std::string::npos) << full.err;
+            EXPECT_TRUE(folderEntries(folder.path()).empty()) << "a truncated file was left";
+        }
+
+        const Finished fits = renderWithin(size + 4096);
+        EXPECT_EQ(fits.status, renderWritten) << fits.err;
+        EXPECT_EQ(readHeard(destination).frames(), 20 * toneRate);
+    }
+}
+
+TEST_F(RenderCommand, InstallationFilesThatAreNoFilesAreRefusedAtOnce)
+{
+    struct Case {
+        const char* what;
+        std::function<void(const TempDir&)> make;
+        int status;
+        std::string says;
+    };
+    const Case cases[] = {
+        {"a catalogue that is a FIFO",
+         [](const TempDir& d) {
+             fs::remove(d.path() / "data/descriptor.lst");
+             mkfifo((d.path() / "data/descriptor.lst").c_str(), 0600);
+         },
+         renderBadUsage, "no catalogue: cannot read 'data/descriptor.lst' (not a regular file)"},
+        {"a catalogue that is endless",
+         [](const TempDir& d) {
+             fs::remove(d.path() / "data/descriptor.lst");
+             fs::create_symlink("/dev/zero", d.path() / "data/descriptor.lst");
+         },
+         renderBadUsage, "no catalogue: cannot read 'data/descriptor.lst' (not a regular file)"},
+        {"a description that is endless",
+         [](const TempDir& d) {
+             fs::remove(d.path() / "data/ambience0.txt");
+             fs::create_symlink("/dev/zero", d.path() / "data/ambience0.txt");
+         },
+         renderFailed, "cannot read the description of 'Tone', 'data/ambience0.txt' (not a regular file)"},
+        {"a description of a sparse gigabyte",
+         [](const TempDir& d) { fs::resize_file(d.path() / "data/ambience0.txt", std::uintmax_t{1} << 30); },
+         renderFailed, "cannot read the description of 'Tone', 'data/ambience0.txt' (larger than 16 MiB)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir folder;
+        for (const char* file : {"data/descriptor.lst", "data/ambience0.txt"})
+            fs::remove(install.path() / file);
+        RenderCommand::SetUp();
+        c.make(install);
+        render_process::RunSteps steps;
+        steps.deadline = std::chrono::seconds(30);
+        const Finished finished =
+            runRender(install.path(), {"--seconds", "1", "Tone", (folder.path() / "out.wav").string()}, steps);
+        EXPECT_EQ(finished.status, c.status) << finished.err;
+        EXPECT_NE(finished.err.find("quenvale-render: " + c.says), std::string::npos) << finished.err;
+        EXPECT_TRUE(folderEntries(folder.path()).empty());
+    }
+}
+
+TEST_F(RenderCommand, NamesAreShownSafeForTheTerminal)
+{
+    // A catalogue saved with a byte-order mark, a name that would hide
+    // everything after it on a terminal, and one too long to be offered.
+    const std::string hiding = "Tone\x1b[8m";
+    install.write("data/descriptor.lst", "\xEF\xBB\xBF" + std::string(2000, 'n') + ":ambience0.txt\n" + hiding +
+                                             ":hidden.txt\nTone:ambience0.txt\n");
+    install.write("data/hidden.txt", "sounds/\x1b]0;owned\x07.wav:true:0:false:true\n");
+    TempDir folder;
+    const Finished byName =
+        runRender(install.path(), {"--seconds", "1", "--seed", "3", hiding, (folder.path() / "a.wav").string()});
+    EXPECT_EQ(byName.status, renderWritten) << byName.err;
+    EXPECT_EQ(byName.err.find('\x1b'), std::string::npos) << "a raw escape reached the terminal";
+    EXPECT_NE(byName.err.find("data/descriptor.lst:1: a display name of 2000 bytes, longer than 1024: the ambience "
+                              "is left out\n"),
+              std::string::npos)
+        << byName.err;
+    EXPECT_NE(byName.err.find("cannot load sound 'sounds/\\x1b]0;owned\\x07.wav'"), std::string::npos) << byName.err;
+    EXPECT_NE(byName.err.find("of 'Tone\\x1b[8m' as WAV"), std::string::npos) << byName.err;
+
+    // The names left are counted from 0, the one left out not among them.
+    const Finished byIndex =
+        runRender(install.path(), {"--seconds", "1", "--seed", "3", "1", (folder.path() / "b.wav").string()});
+    EXPECT_EQ(byIndex.status, renderWritten) << byIndex.err;
+    EXPECT_NE(byIndex.err.find("of 'Tone' as WAV"), std::string::npos) << byIndex.err;
+}
+
+TEST_F(RenderCommand, AmbiencesPastTheMostOfferedAreSaidAndCannotBeChosen)
+{
+    // As many as the player offers, then one more: the last of the offered
+    // renders, the one past them is refused, and both runs say why.
+    std::string catalogue;
+    for (std::size_t i = 0; i <= mostAmbiences; ++i)
+        catalogue += "Tone " + std::to_string(i) + ":ambience0.txt\n";
+    install.write("data/descriptor.lst", catalogue);
+    const std::string said = "quenvale-render: data/descriptor.lst:10001: more than 10000 ambiences: the 1 from here on "
+                             "are left out\n";
+    TempDir folder;
+    const Finished last =
+        runRender(install.path(), {"--seconds", "1", "--seed", "3", "Tone 9999", (folder.path() / "a.wav").string()});
+    EXPECT_EQ(last.status, renderWritten) << last.err;
+    EXPECT_NE(last.err.find(said), std::string::npos) << last.err;
+
+    const Finished past =
+        runRender(install.path(), {"--seconds", "1", "--seed", "3", "Tone 10000", (folder.path() / "b.wav").string()});
+    EXPECT_EQ(past.status, renderBadUsage) << past.err;
+    EXPECT_NE(past.err.find(said), std::string::npos) << past.err;
+    EXPECT_NE(past.err.find("no ambience 'Tone 10000' in data/descriptor.lst (10000 ambiences"), std::string::npos)
+        << past.err;
+    EXPECT_EQ(folderEntries(folder.path()), std::vector<std::string>{"a.wav"});
 }
 
 TEST_F(RenderCommand, ProgressBarOnlyOnATerminal)
@@ -258,7 +447,7 @@ TEST_F(RenderCommand, ProgressBarOnlyOnATerminal)
     close(terminal);
     int waitStatus = 0;
     waitpid(pid, &waitStatus, 0);
-    EXPECT_EQ(exitStatus(waitStatus), renderWritten) << shown;
+    EXPECT_EQ(render_process::exitStatus(waitStatus), renderWritten) << shown;
     EXPECT_NE(shown.find("\rloading sound 1 of 1"), std::string::npos) << shown;
     EXPECT_NE(shown.find("\r[##############################] 100%  "), std::string::npos) << shown;
     EXPECT_NE(shown.find("x real time  0:00 left"), std::string::npos) << shown;

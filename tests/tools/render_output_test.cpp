@@ -1,5 +1,6 @@
-// The output file: written beside its destination under a hidden name, put in
-// place whole or not at all, as a plain WAV that says nothing of when it was made.
+// The output file: written beside its destination as a file of no name (or,
+// asked to, under a hidden one), read back and put in place whole or not at
+// all, as a plain WAV that says nothing of when it was made.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -34,21 +35,41 @@ std::vector<float> ramp(long frames)
     return samples;
 }
 
-TEST(RenderOutputFile, WrittenUnderAHiddenNameAndPutInPlaceWhole)
+TEST(RenderOutputFile, WrittenWithNoNameOrAHiddenOneAndPutInPlaceWhole)
 {
+    for (const bool unnamed : {true, false}) {
+        SCOPED_TRACE(unnamed ? "no name" : "a hidden name");
+        TempDir folder;
+        const fs::path destination = folder.path() / "out.wav";
+        std::string error;
+        std::optional<OutputFile> file =
+            OutputFile::create(destination.string(), OutputFormat::Wav, 44100, 1000, error, unnamed);
+        ASSERT_TRUE(file) << error;
+        const fs::path temporary = file->temporaryPath();
+        if (unnamed) {
+            // The folder's file system (ext4, tmpfs, btrfs, xfs) has files of no name.
+            EXPECT_TRUE(temporary.empty());
+            EXPECT_TRUE(entries(folder.path()).empty()) << "a file of no name shows in no folder";
+        } else {
+            EXPECT_EQ(temporary.parent_path(), folder.path());
+            EXPECT_EQ(temporary.filename().string().rfind(".quenvale-render.", 0), 0u);
+        }
+        const std::vector<float> samples = ramp(1000);
+        ASSERT_TRUE(file->write(samples.data(), 1000, error)) << error;
+        EXPECT_FALSE(fs::exists(destination)) << "the destination appeared before the file was complete";
+        ASSERT_TRUE(file->commit(false, error)) << error;
+        EXPECT_EQ(entries(folder.path()), std::vector<std::string>{"out.wav"});
+        EXPECT_EQ(render_fixture::readHeard(destination).frames(), 1000);
+    }
+
     TempDir folder;
     const fs::path destination = folder.path() / "out.wav";
     std::string error;
     std::optional<OutputFile> file = OutputFile::create(destination.string(), OutputFormat::Wav, 44100, 1000, error);
     ASSERT_TRUE(file) << error;
-    const fs::path temporary = file->temporaryPath();
-    EXPECT_EQ(temporary.parent_path(), folder.path());
-    EXPECT_EQ(temporary.filename().string().rfind(".quenvale-render.", 0), 0u);
     const std::vector<float> samples = ramp(1000);
     ASSERT_TRUE(file->write(samples.data(), 1000, error)) << error;
-    EXPECT_FALSE(fs::exists(destination)) << "the destination appeared before the file was complete";
     ASSERT_TRUE(file->commit(false, error)) << error;
-    EXPECT_EQ(entries(folder.path()), std::vector<std::string>{"out.wav"});
 
     // A plain 44-byte header: RIFF, fmt and data, no chunk with a date or a
     // name that would change from one run to the next.
@@ -90,7 +111,8 @@ TEST(RenderOutputFile, NothingLeftWhenDiscardedOrFailing)
     const fs::path destination = folder.path() / "out.flac";
     std::string error;
     {
-        std::optional<OutputFile> file = OutputFile::create(destination.string(), OutputFormat::Flac, 48000, 100, error);
+        std::optional<OutputFile> file =
+            OutputFile::create(destination.string(), OutputFormat::Flac, 48000, 100, error, false);
         ASSERT_TRUE(file) << error;
         const std::vector<float> samples = ramp(100);
         ASSERT_TRUE(file->write(samples.data(), 100, error));
@@ -98,23 +120,29 @@ TEST(RenderOutputFile, NothingLeftWhenDiscardedOrFailing)
     }  // dropped unfinished: an interrupted render
     EXPECT_TRUE(entries(folder.path()).empty());
 
-    // A file that appeared at the destination while rendering is kept.
-    std::optional<OutputFile> file = OutputFile::create(destination.string(), OutputFormat::Flac, 48000, 100, error);
-    ASSERT_TRUE(file) << error;
-    std::ofstream(destination) << "someone else's";
-    EXPECT_FALSE(file->commit(false, error));
-    EXPECT_EQ(error, "'" + destination.string() + "' appeared while rendering; kept it, wrote nothing");
-    EXPECT_EQ(fileBytes(destination), "someone else's");
-    EXPECT_EQ(entries(folder.path()), std::vector<std::string>{"out.flac"});
+    for (const bool unnamed : {true, false}) {
+        SCOPED_TRACE(unnamed ? "no name" : "a hidden name");
+        fs::remove(destination);
+        // A file that appeared at the destination while rendering is kept.
+        std::optional<OutputFile> file =
+            OutputFile::create(destination.string(), OutputFormat::Flac, 48000, 100, error, unnamed);
+        ASSERT_TRUE(file) << error;
+        std::ofstream(destination) << "someone else's";
+        EXPECT_FALSE(file->commit(false, error));
+        EXPECT_EQ(error, "'" + destination.string() + "' appeared while rendering; kept it, wrote nothing");
+        EXPECT_EQ(fileBytes(destination), "someone else's");
+        EXPECT_EQ(entries(folder.path()), std::vector<std::string>{"out.flac"});
 
-    // With replace, it is replaced.
-    file = OutputFile::create(destination.string(), OutputFormat::Flac, 48000, 100, error);
-    ASSERT_TRUE(file) << error;
-    const std::vector<float> samples = ramp(100);
-    ASSERT_TRUE(file->write(samples.data(), 100, error));
-    ASSERT_TRUE(file->commit(true, error)) << error;
-    EXPECT_EQ(fileBytes(destination).substr(0, 4), "fLaC");
-    EXPECT_EQ(entries(folder.path()), std::vector<std::string>{"out.flac"});
+        // With replace, it is replaced.
+        file = OutputFile::create(destination.string(), OutputFormat::Flac, 48000, 100, error, unnamed);
+        ASSERT_TRUE(file) << error;
+        const std::vector<float> samples = ramp(100);
+        ASSERT_TRUE(file->write(samples.data(), 100, error));
+        ASSERT_TRUE(file->commit(true, error)) << error;
+        EXPECT_EQ(fileBytes(destination).substr(0, 4), "fLaC");
+        EXPECT_EQ(render_fixture::readHeard(destination).frames(), 100);
+        EXPECT_EQ(entries(folder.path()), std::vector<std::string>{"out.flac"});
+    }
 
     // A folder that does not exist takes no file.
     EXPECT_FALSE(OutputFile::create((folder.path() / "no/such/out.wav").string(), OutputFormat::Wav, 44100, 1, error));

@@ -8,6 +8,7 @@
 #include "catalogue/ambience.h"
 #include "catalogue/catalogue.h"
 #include "catalogue/file_bytes.h"
+#include "catalogue/shown_text.h"
 #include "catalogue/text_fields.h"
 #include "ui/window_pictures.h"
 
@@ -24,19 +25,18 @@
 #include <stdexcept>
 #include <thread>
 
-#include <sys/stat.h>
-
 namespace fs = std::filesystem;
 
 std::size_t InstallationReport::count(Severity severity) const
 {
-    auto of = [severity](const std::vector<Finding>& findings) {
+    auto of = [severity](const std::vector<Finding>& findings, std::size_t unlistedErrors, std::size_t unlistedWarnings) {
         return static_cast<std::size_t>(std::count_if(findings.begin(), findings.end(),
-                                                      [severity](const Finding& f) { return f.severity == severity; }));
+                                                      [severity](const Finding& f) { return f.severity == severity; })) +
+               (severity == Severity::Error ? unlistedErrors : unlistedWarnings);
     };
-    std::size_t total = of(findings);
+    std::size_t total = of(findings, unlistedErrors, unlistedWarnings);
     for (const AmbienceReport& ambience : ambiences)
-        total += of(ambience.findings);
+        total += of(ambience.findings, ambience.unlistedErrors, ambience.unlistedWarnings);
     return total;
 }
 
@@ -50,12 +50,26 @@ std::size_t InstallationReport::soundCount() const
 
 namespace {
 
+// No device gives more voices than this: asking for more only costs time.
+constexpr std::size_t mostVoicesAsked = 65536;
+
 constexpr const char* columnNames[] = {"file", "followsIntensity", "mixGroup", "oneShot", "looping"};
-constexpr std::size_t soundColumns = 5;
+static_assert(std::size(columnNames) == soundColumns);
+
+// A name as a message shows it: cut short when long, so that no finding
+// grows with a hostile file's size.
+std::string shown(std::string_view name)
+{
+    return shortened(name);
+}
+
+constexpr const char* byteOrderMarkFinding =
+    "the file starts with a UTF-8 byte-order mark, which the player skips (older versions read it as part of "
+    "the first line)";
 
 std::string inQuotes(std::string_view text)
 {
-    return "\"" + std::string(text) + "\"";
+    return "\"" + shown(text) + "\"";
 }
 
 std::string decimal(double value, int digits)
@@ -82,46 +96,32 @@ std::string blankEnds(std::string_view name)
     return front ? "begins" : back ? "ends" : "";
 }
 
-// What the file system says about a path before anything opens it: a pipe or
-// device is never opened, since reading it could wait forever.
-enum class PathState { File, Missing, Folder, NotRegular, Unreadable };
-
-PathState pathState(const fs::path& path, int& error)
+// A file's bytes as the player reads its text files and pictures (through
+// the same reader, with the same limit), or why not.
+std::optional<std::string> readBytes(const fs::path& path, std::size_t limit, std::string& problem)
 {
-    struct stat info;
-    if (stat(path.c_str(), &info) != 0) {
-        error = errno;
-        return (errno == ENOENT || errno == ENOTDIR) ? PathState::Missing : PathState::Unreadable;
-    }
-    if (S_ISDIR(info.st_mode))
-        return PathState::Folder;
-    return S_ISREG(info.st_mode) ? PathState::File : PathState::NotRegular;
-}
-
-// A file's bytes as the player reads its text files and pictures, or why not.
-std::optional<std::string> readBytes(const fs::path& path, std::string& problem)
-{
-    int error = 0;
-    switch (pathState(path, error)) {
-    case PathState::Missing:
+    FileReadResult read = readFileBytes(path.string(), limit);
+    if (read.bytes)
+        return std::move(read.bytes);
+    switch (read.error) {
+    case ENOENT:
+    case ENOTDIR:
         problem = "is missing";
-        return std::nullopt;
-    case PathState::Folder:
+        break;
+    case EISDIR:
         problem = "is a folder";
-        return std::nullopt;
-    case PathState::NotRegular:
-        problem = "is not a regular file (the player may wait on it forever)";
-        return std::nullopt;
-    case PathState::Unreadable:
-        problem = std::string("cannot be read (") + std::strerror(error) + ")";
-        return std::nullopt;
-    case PathState::File:
+        break;
+    case notRegularFileError:
+        problem = "is not a regular file (a pipe or a device: the player does not read it)";
+        break;
+    case fileTooLargeError:
+        problem = "is " + fileErrorText(read.error, limit) + ", more than the player reads";
+        break;
+    default:
+        problem = "cannot be read (" + fileErrorText(read.error) + ")";
         break;
     }
-    FileReadResult read = readFileBytes(path.string());
-    if (!read.bytes)
-        problem = std::string("cannot be read (") + std::strerror(read.error) + ")";
-    return std::move(read.bytes);
+    return std::nullopt;
 }
 
 // The files to read, each once however many lines name it.
@@ -159,11 +159,13 @@ private:
     std::map<std::string, std::size_t> pictureIndex;
 };
 
-// A sound line waiting for its file to be read.
+// A sound line waiting for its file to be read: what its findings need, the
+// file's name being the job's.
 struct SoundLine {
     std::size_t line;
-    SoundEntry entry;
     std::size_t job;
+    std::int32_t mixGroup;
+    bool looping;
 };
 
 struct PictureLine {
@@ -171,11 +173,25 @@ struct PictureLine {
     std::size_t job;
 };
 
+// Findings of one group as they are found: past `mostListedFindings` errors
+// and as many warnings only counted, so that a file of millions of faulty
+// lines costs no more than a thousand of them, and warnings never crowd out
+// an error found later.
+struct FindingGroup {
+    std::vector<Finding> listed;
+    std::size_t listedErrors = 0;
+    std::size_t unlistedErrors = 0;
+    std::size_t unlistedWarnings = 0;
+};
+
 // One ambience between reading its lines and reading its files.
 struct AmbienceWork {
     AmbienceReport report;
-    std::vector<Finding> descriptionFindings;
-    std::vector<std::size_t> soundLineNumbers; // of every sound entry, the empty ones too
+    FindingGroup catalogueFindings;    // of its catalogue line
+    FindingGroup descriptionFindings;  // of its description file and what it names
+    // Of the first sound entries (the empty ones too), as many as a device
+    // could give voices: the first silent one is named by its line.
+    std::vector<std::size_t> soundLineNumbers;
     std::vector<SoundLine> sounds;
     std::vector<PictureLine> pictures;
 };
@@ -188,7 +204,7 @@ public:
 
 private:
     void readCatalogue();
-    void readAmbience(AmbienceWork& work, const std::vector<std::string_view>& fields);
+    void readAmbience(AmbienceWork& work, const LineFields& fields);
     void readDescription(AmbienceWork& work, std::string_view text);
     void readSoundLine(AmbienceWork& work, std::size_t line, std::string_view text, const SoundEntry& entry);
     void readFiles();
@@ -199,14 +215,22 @@ private:
 
     fs::path resolve(const std::string& name) const { return folder / name; }
 
-    void add(std::vector<Finding>& to, std::string path, std::size_t line, Severity severity, std::string message)
+    static void add(FindingGroup& to, std::string path, std::size_t line, Severity severity, std::string message)
     {
-        to.push_back({std::move(path), line, severity, std::move(message)});
+        const bool error = severity == Severity::Error;
+        const std::size_t listedOfKind = error ? to.listedErrors : to.listed.size() - to.listedErrors;
+        if (listedOfKind >= mostListedFindings) {
+            ++(error ? to.unlistedErrors : to.unlistedWarnings);
+            return;
+        }
+        to.listed.push_back({std::move(path), line, severity, std::move(message)});
+        to.listedErrors += error ? 1 : 0;
     }
 
     fs::path folder;
     const CheckSettings& settings;
     InstallationReport report;
+    FindingGroup installationFindings;
     std::vector<AmbienceWork> ambiences;
     Jobs jobs;
     std::vector<std::size_t> windowPictures;
@@ -236,7 +260,7 @@ InstallationReport Checker::run()
         throw std::runtime_error("no audio device can be opened (with no sound card, set ALSOFT_DRIVERS=null)");
     std::size_t wanted = 0;
     for (const AmbienceWork& work : ambiences)
-        wanted = std::max(wanted, work.report.soundCount);
+        wanted = std::max(wanted, std::min(work.report.soundCount, mostVoicesAsked));
     // Counted the way the player gets its voices, and given back at once.
     std::vector<ALuint> buffers;
     std::vector<ALuint> sources;
@@ -250,7 +274,7 @@ InstallationReport Checker::run()
     for (std::size_t i = 0; i < windowPictures.size(); ++i) {
         const PictureJob& job = jobs.pictures[windowPictures[i]];
         if (!job.problem.empty())
-            add(report.findings, fs::path(job.name).lexically_normal().string(), 0, Severity::Error,
+            add(installationFindings, fs::path(job.name).lexically_normal().string(), 0, Severity::Error,
                 job.problem + ": " + windowPictureList[i].shownBy);
     }
     for (AmbienceWork& work : ambiences) {
@@ -259,89 +283,112 @@ InstallationReport Checker::run()
         groupFindings(work);
         voiceFindings(work, voices);
         // In line order; on one line, in the order found.
-        std::stable_sort(work.descriptionFindings.begin(), work.descriptionFindings.end(),
-                         [](const Finding& a, const Finding& b) { return a.line < b.line; });
-        for (Finding& finding : work.descriptionFindings)
-            work.report.findings.push_back(std::move(finding));
-        report.ambiences.push_back(std::move(work.report));
+        std::vector<Finding>& found = work.descriptionFindings.listed;
+        std::stable_sort(found.begin(), found.end(), [](const Finding& a, const Finding& b) { return a.line < b.line; });
+        AmbienceReport& ambience = work.report;
+        ambience.findings = std::move(work.catalogueFindings.listed);
+        ambience.findings.insert(ambience.findings.end(), std::make_move_iterator(found.begin()),
+                                 std::make_move_iterator(found.end()));
+        ambience.unlistedErrors = work.catalogueFindings.unlistedErrors + work.descriptionFindings.unlistedErrors;
+        ambience.unlistedWarnings =
+            work.catalogueFindings.unlistedWarnings + work.descriptionFindings.unlistedWarnings;
+        report.ambiences.push_back(std::move(ambience));
     }
+    report.findings = std::move(installationFindings.listed);
+    report.unlistedErrors = installationFindings.unlistedErrors;
+    report.unlistedWarnings = installationFindings.unlistedWarnings;
     return std::move(report);
 }
 
 void Checker::readCatalogue()
 {
     std::string problem;
-    const std::optional<std::string> text = readBytes(resolve(catalogueListPath), problem);
+    const std::optional<std::string> text = readBytes(resolve(catalogueListPath), textFileLimit, problem);
     if (!text) {
-        add(report.findings, catalogueListPath, 0, Severity::Error, problem + ": the player has no ambience to offer");
+        add(installationFindings, catalogueListPath, 0, Severity::Error, problem + ": the player has no ambience to offer");
         return;
     }
+    if (startsWithByteOrderMark(*text))
+        add(installationFindings, catalogueListPath, 1, Severity::Warning, byteOrderMarkFinding);
     const CatalogueLists lists = parseCatalogue(*text);
-    const std::vector<std::string_view> lines = splitLines(*text);
+    for (const RefusedName& refused : lists.refused)
+        add(installationFindings, catalogueListPath, refused.line, Severity::Error,
+            "display name of " + std::to_string(refused.bytes) + " bytes, longer than the " +
+                std::to_string(longestDisplayName) + " the player takes: it leaves the ambience out");
+    if (lists.beyondMost > 0)
+        add(installationFindings, catalogueListPath, lists.firstBeyondLine, Severity::Error,
+            "more than " + std::to_string(mostAmbiences) + " ambiences: the player leaves out the " +
+                std::to_string(lists.beyondMost) + " from here on");
+
     std::map<std::string, std::size_t> firstLineOfName;
+    LineReader lines(withoutByteOrderMark(*text));
+    std::size_t number = 0;
     std::size_t record = 0;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        const std::vector<std::string_view> fields = splitFields(lines[i]);
-        if (fields.empty())
-            continue; // the catalogue skips empty lines too
+    for (std::string_view line; lines.next(line) && record < lists.names.size();) {
+        if (++number != lists.lines[record])
+            continue;  // an empty line, or one left out
         AmbienceWork work;
-        work.report.name = lists.names.at(record);
-        work.report.descriptionPath = std::string(ambienceFolder) + lists.files.at(record);
-        work.report.catalogueLine = i + 1;
+        work.report.name = lists.names[record];
+        work.report.descriptionPath = std::string(ambienceFolder) + lists.files[record];
+        work.report.catalogueLine = number;
         ++record;
-        auto [first, fresh] = firstLineOfName.emplace(work.report.name, i + 1);
+        auto [first, fresh] = firstLineOfName.emplace(work.report.name, number);
         if (!fresh)
-            add(work.report.findings, catalogueListPath, i + 1, Severity::Warning,
+            add(work.catalogueFindings, catalogueListPath, number, Severity::Warning,
                 "display name " + inQuotes(work.report.name) + " is also on line " + std::to_string(first->second) +
                     ": the chooser shows two items alike");
-        readAmbience(work, fields);
+        readAmbience(work, splitFields(line, 2));
         ambiences.push_back(std::move(work));
     }
     if (record == 0)
-        add(report.findings, catalogueListPath, 0, Severity::Warning, "names no ambience: the chooser is empty");
+        add(installationFindings, catalogueListPath, 0, Severity::Warning, "names no ambience: the chooser is empty");
 }
 
-void Checker::readAmbience(AmbienceWork& work, const std::vector<std::string_view>& fields)
+void Checker::readAmbience(AmbienceWork& work, const LineFields& fields)
 {
     AmbienceReport& ambience = work.report;
     const std::size_t line = ambience.catalogueLine;
     const std::string replays = ": choosing " + inQuotes(ambience.name) + " plays the previous ambience again";
-    if (fields.size() < 2) {
-        add(ambience.findings, catalogueListPath, line, Severity::Error,
+    if (fields.count < 2) {
+        add(work.catalogueFindings, catalogueListPath, line, Severity::Error,
             "no description file after the display name" + replays);
         return;
     }
-    if (fields.size() > 2)
-        add(ambience.findings, catalogueListPath, line, Severity::Warning,
-            std::to_string(fields.size() - 2) + " column(s) after the description file: the player ignores them");
-    const std::string blanks = blankEnds(fields[1]);
+    if (fields.count > 2)
+        add(work.catalogueFindings, catalogueListPath, line, Severity::Warning,
+            std::to_string(fields.count - 2) + " column(s) after the description file: the player ignores them");
+    const std::string blanks = blankEnds(fields.first[1]);
     if (!blanks.empty())
-        add(ambience.findings, catalogueListPath, line, Severity::Warning,
-            "description file name " + inQuotes(fields[1]) + " " + blanks + " with a blank: the player looks for " +
+        add(work.catalogueFindings, catalogueListPath, line, Severity::Warning,
+            "description file name " + inQuotes(fields.first[1]) + " " + blanks + " with a blank: the player looks for " +
                 inQuotes(ambience.descriptionPath));
 
     std::string problem;
-    const std::optional<std::string> text = readBytes(resolve(ambience.descriptionPath), problem);
+    const std::optional<std::string> text = readBytes(resolve(ambience.descriptionPath), textFileLimit, problem);
     if (!text) {
-        add(ambience.findings, catalogueListPath, line, Severity::Error,
-            "description file " + ambience.descriptionPath + " " + problem + replays);
+        add(work.catalogueFindings, catalogueListPath, line, Severity::Error,
+            "description file " + shown(ambience.descriptionPath) + " " + problem + replays);
         return;
     }
+    if (startsWithByteOrderMark(*text))
+        add(work.descriptionFindings, ambience.descriptionPath, 1, Severity::Warning, byteOrderMarkFinding);
     readDescription(work, *text);
 }
 
 void Checker::readDescription(AmbienceWork& work, std::string_view text)
 {
-    const AmbienceDescription description = parseDescription(text);
-    const std::vector<std::string_view> lines = splitLines(text);
-    std::size_t entry = 0;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        const std::size_t line = i + 1;
-        switch (classifyLine(lines[i])) {
+    // Line by line, as parseDescription reads them, keeping no entry: a
+    // file of millions of sound lines costs the check little more than its size.
+    LineReader lines(withoutByteOrderMark(text));
+    std::size_t line = 0;
+    std::size_t entries = 0;
+    for (std::string_view lineText; lines.next(lineText);) {
+        ++line;
+        switch (classifyLine(lineText)) {
         case LineKind::Comment:
             break;
         case LineKind::Picture: {
-            const std::string path(lines[i].substr(pictureKeyword.size()));
+            const std::string path(lineText.substr(pictureKeyword.size()));
             if (path.empty()) {
                 add(work.descriptionFindings, work.report.descriptionPath, line, Severity::Error,
                     "the picture line names no picture: the ambience shows none");
@@ -355,27 +402,28 @@ void Checker::readDescription(AmbienceWork& work, std::string_view text)
             break;
         }
         case LineKind::Sound:
-            work.soundLineNumbers.push_back(line);
-            readSoundLine(work, line, lines[i], description.entries.at(entry++));
+            if (work.soundLineNumbers.size() <= mostVoicesAsked)
+                work.soundLineNumbers.push_back(line);
+            ++entries;
+            readSoundLine(work, line, lineText, parseSoundLine(lineText));
             break;
         }
     }
-    work.report.soundCount = description.entries.size();
+    work.report.soundCount = entries;
 }
 
 void Checker::readSoundLine(AmbienceWork& work, std::size_t line, std::string_view text, const SoundEntry& entry)
 {
     const std::string& path = work.report.descriptionPath;
     auto warn = [&](std::string message) { add(work.descriptionFindings, path, line, Severity::Warning, std::move(message)); };
-    const std::vector<std::string_view> fields = splitFields(text);
-    if (fields.empty()) {
+    const LineFields fields = splitFields(text, soundColumns);
+    if (fields.count == 0) {
         warn("an empty line is a sound line to the player: it takes a voice that stays silent");
         return;
     }
 
-    const std::size_t given = std::min(fields.size(), soundColumns);
-    for (std::size_t column = 2; column <= given; ++column) {
-        const std::string_view field = fields[column - 1];
+    for (std::size_t column = 2; column <= fields.first.size(); ++column) {
+        const std::string_view field = fields.first[column - 1];
         const std::string name = columnNames[column - 1];
         if (column == 3) {
             if (field != "0" && field != "1" && field != "2") {
@@ -389,16 +437,16 @@ void Checker::readSoundLine(AmbienceWork& work, std::size_t line, std::string_vi
             warn(name + " " + inQuotes(field) + " is neither true nor false: the player reads it as false");
         }
     }
-    if (fields.size() < soundColumns) {
+    if (fields.count < soundColumns) {
         std::string readAs;
-        for (std::size_t column = fields.size() + 1; column <= soundColumns; ++column) {
+        for (std::size_t column = fields.count + 1; column <= soundColumns; ++column) {
             readAs += readAs.empty() ? "" : ", ";
             readAs += std::string(columnNames[column - 1]) + (column == 3 ? " as 2" : " as false");
         }
-        warn("the line has " + std::to_string(fields.size()) +
+        warn("the line has " + std::to_string(fields.count) +
              " of the 5 columns file:followsIntensity:mixGroup:oneShot:looping: the player reads " + readAs);
-    } else if (fields.size() > soundColumns) {
-        warn(std::to_string(fields.size() - soundColumns) + " column(s) after looping: the player ignores them");
+    } else if (fields.count > soundColumns) {
+        warn(std::to_string(fields.count - soundColumns) + " column(s) after looping: the player ignores them");
     }
 
     const std::string blanks = blankEnds(entry.fileName);
@@ -413,7 +461,7 @@ void Checker::readSoundLine(AmbienceWork& work, std::size_t line, std::string_vi
     }
     const std::size_t job = jobs.sound(entry.fileName);
     jobs.sounds[job].looped = jobs.sounds[job].looped || entry.looping;
-    work.sounds.push_back({line, entry, job});
+    work.sounds.push_back({line, job, entry.mixGroup, entry.looping});
 }
 
 void Checker::readFiles()
@@ -445,7 +493,7 @@ void Checker::readFiles()
             } else {
                 PictureJob& job = jobs.pictures[k - order.size()];
                 std::string problem;
-                const std::optional<std::string> bytes = readBytes(resolve(job.name), problem);
+                const std::optional<std::string> bytes = readBytes(resolve(job.name), pictureFileLimit, problem);
                 if (!bytes)
                     job.problem = problem;
                 else if (std::string why = jpegProblem(*bytes); !why.empty())
@@ -470,7 +518,7 @@ void Checker::pictureFindings(AmbienceWork& work)
         const PictureJob& job = jobs.pictures[picture.job];
         if (!job.problem.empty())
             add(work.descriptionFindings, work.report.descriptionPath, picture.line, Severity::Error,
-                "picture " + job.name + " " + job.problem + ": the ambience shows no picture");
+                "picture " + shown(job.name) + " " + job.problem + ": the ambience shows no picture");
     }
 }
 
@@ -479,7 +527,7 @@ void Checker::soundFindings(AmbienceWork& work)
     using Outcome = SoundAnalysis::Outcome;
     for (const SoundLine& sound : work.sounds) {
         const SoundAnalysis& a = jobs.sounds[sound.job].result;
-        const std::string& name = sound.entry.fileName;
+        const std::string name = shown(jobs.sounds[sound.job].name);
         auto report = [&](Severity severity, std::string message) {
             add(work.descriptionFindings, work.report.descriptionPath, sound.line, severity, std::move(message));
         };
@@ -547,7 +595,7 @@ void Checker::soundFindings(AmbienceWork& work)
                                         " GiB, more than one OpenAL buffer takes" + silent);
         }
 
-        if (sound.entry.looping && a.seamStep > a.usualStep)
+        if (sound.looping && a.seamStep > a.usualStep)
             report(Severity::Warning, "looping sound " + name + " steps " + std::to_string(a.seamStep) +
                                           " from its last sample back to its first, where 99.9% of its own steps "
                                           "are at most " +
@@ -571,7 +619,7 @@ void Checker::groupFindings(AmbienceWork& work)
     // As the player weighs them: a group it reads as 2 counts as 2.
     const SoundLine* firstOf[3] = {nullptr, nullptr, nullptr};
     for (const SoundLine& sound : work.sounds) {
-        const int group = sound.entry.mixGroup;
+        const int group = sound.mixGroup;
         if (group >= 0 && group <= 2 && !firstOf[group])
             firstOf[group] = &sound;
     }

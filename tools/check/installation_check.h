@@ -20,6 +20,12 @@ struct Finding {
     std::string message;
 };
 
+// Errors, and warnings, of one group (the installation's own, an ambience's
+// catalogue line, an ambience's description file) past this many of each are
+// counted, not listed: a broken file of millions of lines would otherwise give
+// a report of gigabytes.
+inline constexpr std::size_t mostListedFindings = 1000;
+
 struct AmbienceReport {
     std::string name;            // display name, bytes as written
     std::size_t catalogueLine = 0;
@@ -28,12 +34,17 @@ struct AmbienceReport {
     std::size_t soundCount = 0;       // sound lines, each a voice
     std::uint64_t decodedBytes = 0;   // what a load holds in memory
     double decodeSeconds = 0.0;       // what a load spends decoding
+    std::size_t unlistedErrors = 0;   // found beyond `mostListedFindings`
+    std::size_t unlistedWarnings = 0;
 };
 
 struct InstallationReport {
     std::vector<Finding> findings; // of the installation as a whole: catalogue, window pictures
     std::vector<AmbienceReport> ambiences;
+    std::size_t unlistedErrors = 0;    // found beyond `mostListedFindings`
+    std::size_t unlistedWarnings = 0;
 
+    // Listed and unlisted.
     std::size_t count(Severity severity) const;
     std::size_t soundCount() const;
 };

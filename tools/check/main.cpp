@@ -1,6 +1,7 @@
 // quenvale-check: reads an installation as the player would and reports what
 // the player would play wrongly or not at all.
 #include "catalogue/installation_folder.h"
+#include "catalogue/shown_text.h"
 #include "check/installation_check.h"
 #include "check/report_output.h"
 
@@ -72,7 +73,7 @@ int main(int argc, char** argv)
         } else if (!onlyOperands && argument == "--") {
             onlyOperands = true;
         } else if (!onlyOperands && argument.size() > 1 && argument[0] == '-') {
-            return badUsage("unknown option '" + argument + "'");
+            return badUsage("unknown option '" + terminalText(shortened(argument)) + "'");
         } else if (folderGiven) {
             return badUsage("one installation folder at a time");
         } else {
@@ -85,7 +86,7 @@ int main(int argc, char** argv)
         folder = installationFolder().string();
     std::error_code error;
     if (!std::filesystem::is_directory(folder, error))
-        return badUsage("'" + folder + "' is not a folder");
+        return badUsage("'" + terminalText(folder) + "' is not a folder");
 
     // The device only tells how many voices the player gets; nothing is
     // played, so no sound card is needed unless the person names a backend.

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "catalogue/shown_text.h"
+
 namespace {
 
 const char* severityName(Severity severity)
@@ -9,12 +11,28 @@ const char* severityName(Severity severity)
     return severity == Severity::Error ? "error" : "warning";
 }
 
+std::string plural(std::size_t n, const char* one, const char* many)
+{
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+// A line of the text report: the installation's names and paths in it are
+// shown as on the window, their control characters escaped for a terminal.
 std::string findingLine(const Finding& finding)
 {
     std::string line = finding.path;
     if (finding.line > 0)
         line += ":" + std::to_string(finding.line);
-    return line + ": " + severityName(finding.severity) + ": " + finding.message + "\n";
+    return terminalText(line + ": " + severityName(finding.severity) + ": " + finding.message) + "\n";
+}
+
+// The line that stands for the findings past those listed, if any.
+std::string unlistedLine(std::size_t errors, std::size_t warnings)
+{
+    if (errors + warnings == 0)
+        return {};
+    return "   ... and " + plural(errors, "error", "errors") + ", " + plural(warnings, "warning", "warnings") +
+           " more, not listed\n";
 }
 
 std::string megabytes(std::uint64_t bytes)
@@ -31,71 +49,12 @@ std::string seconds(double value)
     return text;
 }
 
-std::string plural(std::size_t n, const char* one, const char* many)
-{
-    return std::to_string(n) + " " + (n == 1 ? one : many);
-}
-
 std::string countsLine(const InstallationReport& report)
 {
     return plural(report.ambiences.size(), "ambience", "ambiences") + ", " +
            plural(report.soundCount(), "sound", "sounds") + ": " +
            plural(report.count(Severity::Error), "error", "errors") + ", " +
            plural(report.count(Severity::Warning), "warning", "warnings");
-}
-
-bool isUtf8(const std::string& bytes)
-{
-    std::size_t i = 0;
-    while (i < bytes.size()) {
-        const auto c = static_cast<unsigned char>(bytes[i]);
-        std::size_t more = 0;
-        std::uint32_t point = 0;
-        if (c < 0x80) {
-            ++i;
-            continue;
-        } else if (c >= 0xc2 && c <= 0xdf) {
-            more = 1;
-            point = c & 0x1f;
-        } else if (c >= 0xe0 && c <= 0xef) {
-            more = 2;
-            point = c & 0x0f;
-        } else if (c >= 0xf0 && c <= 0xf4) {
-            more = 3;
-            point = c & 0x07;
-        } else {
-            return false;
-        }
-        if (i + more >= bytes.size())
-            return false; // cut short
-        for (std::size_t k = 1; k <= more; ++k) {
-            const auto next = static_cast<unsigned char>(bytes[i + k]);
-            if ((next & 0xc0) != 0x80)
-                return false;
-            point = (point << 6) | (next & 0x3f);
-        }
-        // Overlong forms, surrogates and points past U+10FFFF are not UTF-8.
-        if ((more == 2 && point < 0x800) || (more == 3 && point < 0x10000) || point > 0x10ffff ||
-            (point >= 0xd800 && point <= 0xdfff))
-            return false;
-        i += more + 1;
-    }
-    return true;
-}
-
-std::string latin1ToUtf8(const std::string& bytes)
-{
-    std::string text;
-    for (char byte : bytes) {
-        const auto c = static_cast<unsigned char>(byte);
-        if (c < 0x80) {
-            text += byte;
-        } else {
-            text += static_cast<char>(0xc0 | (c >> 6));
-            text += static_cast<char>(0x80 | (c & 0x3f));
-        }
-    }
-    return text;
 }
 
 std::string jsonFinding(const Finding& finding)
@@ -120,7 +79,7 @@ std::string jsonFindings(const std::vector<Finding>& findings, const char* inden
 
 std::string jsonString(const std::string& bytes)
 {
-    const std::string text = isUtf8(bytes) ? bytes : latin1ToUtf8(bytes);
+    const std::string text = asUtf8(bytes);
     std::string json = "\"";
     for (char byte : text) {
         const auto c = static_cast<unsigned char>(byte);
@@ -156,15 +115,17 @@ std::string jsonString(const std::string& bytes)
 std::string reportText(const InstallationReport& report)
 {
     std::string text;
-    if (!report.findings.empty()) {
+    if (!report.findings.empty() || report.unlistedErrors + report.unlistedWarnings > 0) {
         text += "== installation\n";
         for (const Finding& finding : report.findings)
             text += findingLine(finding);
+        text += unlistedLine(report.unlistedErrors, report.unlistedWarnings);
     }
     for (const AmbienceReport& ambience : report.ambiences) {
-        text += "== " + ambience.name + " (" + ambience.descriptionPath + ")\n";
+        text += "== " + terminalText(ambience.name + " (" + shortened(ambience.descriptionPath) + ")") + "\n";
         for (const Finding& finding : ambience.findings)
             text += findingLine(finding);
+        text += unlistedLine(ambience.unlistedErrors, ambience.unlistedWarnings);
         text += "   " + plural(ambience.soundCount, "sound", "sounds") + ", " + megabytes(ambience.decodedBytes) +
                 " MiB decoded in " + seconds(ambience.decodeSeconds) + " s\n";
     }
@@ -173,7 +134,10 @@ std::string reportText(const InstallationReport& report)
 
 std::string reportJson(const InstallationReport& report)
 {
-    std::string json = "{\n  \"findings\": " + jsonFindings(report.findings, "  ") + ",\n  \"ambiences\": [";
+    std::string json = "{\n  \"findings\": " + jsonFindings(report.findings, "  ") +
+                       ",\n  \"unlistedErrors\": " + std::to_string(report.unlistedErrors) +
+                       ",\n  \"unlistedWarnings\": " + std::to_string(report.unlistedWarnings) +
+                       ",\n  \"ambiences\": [";
     for (std::size_t i = 0; i < report.ambiences.size(); ++i) {
         const AmbienceReport& a = report.ambiences[i];
         json += i == 0 ? "\n" : ",\n";
@@ -181,6 +145,8 @@ std::string reportJson(const InstallationReport& report)
                 ",\n      \"catalogueLine\": " + std::to_string(a.catalogueLine) +
                 ",\n      \"description\": " + jsonString(a.descriptionPath) +
                 ",\n      \"findings\": " + jsonFindings(a.findings, "      ") +
+                ",\n      \"unlistedErrors\": " + std::to_string(a.unlistedErrors) +
+                ",\n      \"unlistedWarnings\": " + std::to_string(a.unlistedWarnings) +
                 ",\n      \"sounds\": " + std::to_string(a.soundCount) +
                 ",\n      \"decodedBytes\": " + std::to_string(a.decodedBytes) +
                 ",\n      \"decodeSeconds\": " + seconds(a.decodeSeconds) + "\n    }";

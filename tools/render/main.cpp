@@ -1,28 +1,41 @@
 // quenvale-render: an ambience session rendered into a sound file.
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "catalogue/installation_folder.h"
+#include "interruption.h"
 #include "render_session.h"
 
 namespace {
 volatile std::sig_atomic_t interruption = 0;
 
-// The render loop sees the flag, removes its partial file and exits.
-extern "C" void requestStop(int signal) { interruption = signal; }
+// Standard input, output and error open (on /dev/null where they were
+// closed) before anything else is: else the first file opened would take a
+// closed one's number, and the render's messages would go into the sound file.
+bool standardStreamsOpen()
+{
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+        if (fcntl(fd, F_GETFD) != -1 || errno != EBADF)
+            continue;
+        const int opened = open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+        if (opened != fd)
+            return false;  // nothing sensible can be done, nor said
+    }
+    return true;
+}
 }
 
 int main(int argc, char** argv)
 {
-    struct sigaction action {};
-    action.sa_handler = requestStop;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
+    if (!standardStreamsOpen())
+        return 1;
+    endRenderOnSignals(&interruption);
 
     // The render mixes on a loopback device and plays nothing: no sound
     // server or card needs to be probed when OpenAL starts.

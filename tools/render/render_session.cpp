@@ -11,6 +11,8 @@
 #include "audio/sound_decoder.h"
 #include "catalogue/ambience.h"
 #include "catalogue/file_bytes.h"
+#include "catalogue/shown_text.h"
+#include "interruption.h"
 #include "output_file.h"
 #include "progress.h"
 
@@ -22,7 +24,10 @@ void say(std::FILE* out, const std::string& text)
     std::fflush(out);
 }
 
-std::string quoted(const std::string& text) { return "'" + text + "'"; }
+// A name from the installation or the command line as a message shows it:
+// quoted, cut short when long, its control characters escaped.
+std::string quoted(const std::string& name) { return quotedForTerminal(name); }
+std::string quotedPath(const std::string& path) { return quotedForTerminal(path, longestShownPath); }
 
 // The engine's reports: load progress goes to the progress bar; the status
 // texts are the window's and have no place here.
@@ -39,10 +44,8 @@ private:
 // Why a sound left its voice silent, for the one line that reports it.
 std::string whyNotLoaded(const std::string& path, const std::string& type)
 {
-    if (std::FILE* file = std::fopen(path.c_str(), "rb"))
-        std::fclose(file);
-    else
-        return std::strerror(errno);
+    if (const RegularFileOpen opened = openRegularFile(path); !opened.file)
+        return fileErrorText(opened.error);
     if (type == "ogg")
         return "not a playable Ogg Vorbis file";
     if (type == "wav")
@@ -122,10 +125,13 @@ int renderSession(const RenderOptions& options, const RenderEnvironment& environ
 
     const std::optional<OutputFormat> format = outputFormatFor(options.output);
     if (!format) {
-        say(out, "cannot tell the format of " + quoted(options.output) +
+        say(out, "cannot tell the format of " + quotedPath(options.output) +
                      " from its extension (.wav, .flac or .ogg)");
         return renderBadUsage;
     }
+    // What a signal that ends the render says, from here on.
+    setInterruptedMessage(std::string(environment.showProgress ? "\r\033[K" : "") + "quenvale-render: interrupted; " +
+                          quotedPath(options.output) + " not written");
     std::string error;
     if (!destinationUsable(options.output, options.force, error)) {
         say(out, error);
@@ -133,16 +139,24 @@ int renderSession(const RenderOptions& options, const RenderEnvironment& environ
     }
 
     const std::string cataloguePath = installationPath(environment.installFolder, catalogueListPath);
-    const FileReadResult catalogueBytes = readFileBytes(cataloguePath);
+    const FileReadResult catalogueBytes = readFileBytes(cataloguePath, textFileLimit);
     if (!catalogueBytes.bytes) {
-        say(out, "no catalogue: cannot read " + quoted(cataloguePath) + " (" +
-                     fileErrorText(catalogueBytes.error) + "); run it in an installation folder");
+        say(out, "no catalogue: cannot read " + quotedPath(cataloguePath) + " (" +
+                     fileErrorText(catalogueBytes.error, textFileLimit) + "); run it in an installation folder");
         return renderBadUsage;
     }
     const CatalogueLists catalogue = parseCatalogue(*catalogueBytes.bytes);
+    for (const RefusedName& refused : catalogue.refused)
+        say(out, terminalText(cataloguePath) + ":" + std::to_string(refused.line) + ": a display name of " +
+                     std::to_string(refused.bytes) + " bytes, longer than " + std::to_string(longestDisplayName) +
+                     ": the ambience is left out");
+    if (catalogue.beyondMost > 0)
+        say(out, terminalText(cataloguePath) + ":" + std::to_string(catalogue.firstBeyondLine) + ": more than " +
+                     std::to_string(mostAmbiences) + " ambiences: the " + std::to_string(catalogue.beyondMost) +
+                     " from here on are left out");
     const std::optional<std::size_t> chosen = findAmbience(catalogue, options.ambience);
     if (!chosen) {
-        say(out, "no ambience " + quoted(options.ambience) + " in " + cataloguePath + " (" +
+        say(out, "no ambience " + quoted(options.ambience) + " in " + terminalText(cataloguePath) + " (" +
                      std::to_string(catalogue.names.size()) +
                      " ambiences: give a display name exactly, or an index from 0)");
         return renderBadUsage;
@@ -151,10 +165,10 @@ int renderSession(const RenderOptions& options, const RenderEnvironment& environ
 
     const std::string descriptionPath =
         installationPath(environment.installFolder, std::string(ambienceFolder) + catalogue.files[*chosen]);
-    const FileReadResult descriptionBytes = readFileBytes(descriptionPath);
+    const FileReadResult descriptionBytes = readFileBytes(descriptionPath, textFileLimit);
     if (!descriptionBytes.bytes) {
-        say(out, "cannot read the description of " + quoted(ambienceName) + ", " + quoted(descriptionPath) +
-                     " (" + fileErrorText(descriptionBytes.error) + ")");
+        say(out, "cannot read the description of " + quoted(ambienceName) + ", " + quotedPath(descriptionPath) +
+                     " (" + fileErrorText(descriptionBytes.error, textFileLimit) + ")");
         return renderFailed;
     }
     AmbienceDescription description = parseDescription(*descriptionBytes.bytes);
@@ -218,7 +232,7 @@ int renderSession(const RenderOptions& options, const RenderEnvironment& environ
     for (std::int64_t done = 0; done < totalFrames;) {
         if (const int signal = interrupted()) {
             progress.clear();
-            say(out, "interrupted; " + quoted(options.output) + " not written");
+            say(out, "interrupted; " + quotedPath(options.output) + " not written");
             return 128 + signal;
         }
         const int frames = static_cast<int>(std::min<std::int64_t>(blockFrames, totalFrames - done));
@@ -236,7 +250,7 @@ int renderSession(const RenderOptions& options, const RenderEnvironment& environ
     const double renderSeconds = progress.elapsedSeconds();
 
     if (const int signal = interrupted()) {
-        say(out, "interrupted; " + quoted(options.output) + " not written");
+        say(out, "interrupted; " + quotedPath(options.output) + " not written");
         return 128 + signal;
     }
     if (!file->commit(options.force, error)) {
@@ -249,7 +263,7 @@ int renderSession(const RenderOptions& options, const RenderEnvironment& environ
                       renderSeconds > 0.0 ? options.seconds / renderSeconds : 0.0);
         char length[32];
         std::snprintf(length, sizeof length, "%g s", options.seconds);
-        say(out, "wrote " + quoted(options.output) + ": " + length + " of " + quoted(ambienceName) + " as " +
+        say(out, "wrote " + quotedPath(options.output) + ": " + length + " of " + quoted(ambienceName) + " as " +
                      formatName(*format, totalFrames) + " at " + std::to_string(options.rate) + " Hz, seed " +
                      std::to_string(seed) + ", in " + speed);
     }

@@ -115,6 +115,35 @@ TEST(CheckProgram, PrintsFindingsByAmbienceWithSummariesAndExitsByErrors)
         << withWarning.out;
 }
 
+TEST(CheckProgram, TextOutputIsSafeForATerminalAndBounded)
+{
+    TempDir dir;
+    // A display name that would hide every line after it, a sound named to
+    // retitle the terminal, and more faulty lines than are listed.
+    writeInstallation(dir, "Hide\x1b[8m:one.txt\n",
+                      "sounds/\x1b]0;owned\x07.ogg:true:0:false:true\n" + std::string(5000, '\n'));
+    const ProgramRun r = run("'" + dir.path().string() + "'");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out.find('\x1b'), std::string::npos) << "a raw escape reached the terminal";
+    EXPECT_EQ(r.out.find('\x07'), std::string::npos);
+    const std::vector<std::string> got = lines(r.out);
+    ASSERT_GE(got.size(), 3u) << r.out;
+    EXPECT_EQ(got[0], "== Hide\\x1b[8m (data/one.txt)");
+    EXPECT_EQ(got[1], "data/one.txt:1: error: sound sounds/\\x1b]0;owned\\x07.ogg is missing: its voice stays silent");
+    EXPECT_LE(got.size(), mostListedFindings + 6) << "every one of 5000 findings listed";
+    EXPECT_NE(r.out.find("   ... and 0 errors, 4000 warnings more, not listed\n"), std::string::npos) << got[got.size() - 3];
+    EXPECT_EQ(got.back(), "1 ambience, 5001 sounds: 2 errors, 5000 warnings");
+
+    // The JSON holds the same names, escaped as JSON escapes them.
+    const ProgramRun json = run("--json '" + dir.path().string() + "'");
+    nlohmann::json doc;
+    ASSERT_NO_THROW(doc = nlohmann::json::parse(json.out)) << json.out.substr(0, 2000);
+    EXPECT_EQ(doc["ambiences"][0]["name"], "Hide\x1b[8m");
+    EXPECT_EQ(doc["ambiences"][0]["unlistedWarnings"], 4000);
+    EXPECT_EQ(doc["ambiences"][0]["unlistedErrors"], 0);
+    EXPECT_EQ(doc["warnings"], 5000);
+}
+
 TEST(CheckProgram, JsonHoldsWhatTheCheckFound)
 {
     TempDir dir;

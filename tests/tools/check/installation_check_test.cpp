@@ -4,6 +4,7 @@
 // seam and clipping warnings, and the demo installation, which must be clean.
 #include "check/installation_check.h"
 #include "check/sound_analysis.h"
+#include "catalogue/catalogue.h"
 
 #include "support/installation_fixture.h"
 #include "support/jpeg_fixture.h"
@@ -16,6 +17,7 @@
 #include <cctype>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -100,6 +102,14 @@ std::string describe(const std::vector<Finding>& findings)
     return text.empty() ? "  (none)\n" : text;
 }
 
+// A file of `size` bytes that takes no room on the disk.
+void sparseFile(const fs::path& path, std::uintmax_t size)
+{
+    fs::remove(path);
+    { std::ofstream create(path); }
+    fs::resize_file(path, size);
+}
+
 void symlinkLoop(const fs::path& path)
 {
     fs::create_directories(path.parent_path());
@@ -141,6 +151,43 @@ const std::vector<FaultCase> faultCases = {
          mkfifo((d.path() / "data/fog.txt").c_str(), 0600);
      },
      "data/descriptor.lst", 2, Severity::Error, "data/fog.txt is not a regular file"},
+    {"description an endless device",
+     [](const TempDir& d) {
+         d.write("data/descriptor.lst", "Base:base.txt\nFog:fog.txt\n");
+         fs::create_symlink("/dev/zero", d.path() / "data/fog.txt");
+     },
+     "data/descriptor.lst", 2, Severity::Error, "data/fog.txt is not a regular file (a pipe or a device: the player does not read it)"},
+    {"description a sparse gigabyte",
+     [](const TempDir& d) {
+         d.write("data/descriptor.lst", "Base:base.txt\nFog:fog.txt\n");
+         sparseFile(d.path() / "data/fog.txt", std::uintmax_t{1} << 30);
+     },
+     "data/descriptor.lst", 2, Severity::Error, "data/fog.txt is larger than 16 MiB, more than the player reads"},
+    {"catalogue a pipe",
+     [](const TempDir& d) {
+         fs::remove(d.path() / "data/descriptor.lst");
+         mkfifo((d.path() / "data/descriptor.lst").c_str(), 0600);
+     },
+     "data/descriptor.lst", 0, Severity::Error, "is not a regular file (a pipe or a device: the player does not read it): the player has no ambience"},
+    {"catalogue a sparse gigabyte",
+     [](const TempDir& d) { sparseFile(d.path() / "data/descriptor.lst", std::uintmax_t{1} << 30); },
+     "data/descriptor.lst", 0, Severity::Error, "is larger than 16 MiB, more than the player reads: the player has no ambience"},
+    {"catalogue with a byte-order mark", [](const TempDir& d) { d.write("data/descriptor.lst", "\xEF\xBB\xBF" "Base:base.txt\n"); },
+     "data/descriptor.lst", 1, Severity::Warning, "the file starts with a UTF-8 byte-order mark, which the player skips"},
+    {"description with a byte-order mark",
+     [](const TempDir& d) { d.write("data/base.txt", "\xEF\xBB\xBF" + baseLines + busyLine); },
+     "data/base.txt", 1, Severity::Warning, "the file starts with a UTF-8 byte-order mark, which the player skips"},
+    {"display name too long",
+     [](const TempDir& d) { d.write("data/descriptor.lst", std::string(1025, 'n') + ":base.txt\nBase:base.txt\n"); },
+     "data/descriptor.lst", 1, Severity::Error, "display name of 1025 bytes, longer than the 1024 the player takes: it leaves the ambience out"},
+    {"more ambiences than the player offers",
+     [](const TempDir& d) {
+         std::string catalogue;
+         for (std::size_t i = 0; i <= mostAmbiences; ++i)
+             catalogue += "Base " + std::to_string(i) + ":base.txt\n";
+         d.write("data/descriptor.lst", catalogue);
+     },
+     "data/descriptor.lst", mostAmbiences + 1, Severity::Error, "more than 10000 ambiences: the player leaves out the 1 from here on"},
     {"catalogue line without a file", [](const TempDir& d) { d.write("data/descriptor.lst", "Base:base.txt\nFog\n"); },
      "data/descriptor.lst", 2, Severity::Error, "no description file after the display name"},
     {"catalogue extra column",
@@ -299,6 +346,21 @@ const std::vector<FaultCase> faultCases = {
      "data/base.txt", 2, Severity::Warning, "picture name \"images/base.jpg \" ends with a blank"},
     {"background not a JPEG", [](const TempDir& d) { d.write("images/ocean_image.jpg", "GIF89a"); },
      "images/ocean_image.jpg", 0, Severity::Error, "is not a JPEG picture (libjpeg: Not a JPEG file: starts with 0x47 0x49): the window shows no background"},
+    {"ambience picture a sparse 100 MB",
+     [](const TempDir& d) { sparseFile(d.path() / "images/base.jpg", std::uintmax_t{100} << 20); },
+     "data/base.txt", 2, Severity::Error, "picture images/base.jpg is larger than 64 MiB, more than the player reads: the ambience shows no picture"},
+    {"background a pipe",
+     [](const TempDir& d) {
+         fs::remove(d.path() / "images/ocean_image.jpg");
+         mkfifo((d.path() / "images/ocean_image.jpg").c_str(), 0600);
+     },
+     "images/ocean_image.jpg", 0, Severity::Error, "is not a regular file (a pipe or a device: the player does not read it): the window shows no background"},
+    {"start-up picture an endless device",
+     [](const TempDir& d) {
+         fs::remove(d.path() / "images/ulbrin.jpg");
+         fs::create_symlink("/dev/zero", d.path() / "images/ulbrin.jpg");
+     },
+     "images/ulbrin.jpg", 0, Severity::Error, "is not a regular file (a pipe or a device: the player does not read it): the window starts with no picture"},
     {"Stop button missing", [](const TempDir& d) { fs::remove(d.path() / "images/stopbutton.jpg"); },
      "images/stopbutton.jpg", 0, Severity::Error, "is missing: the Stop button shows no face"},
     {"Play button empty", [](const TempDir& d) { d.write("images/playbutton.jpg", ""); },
@@ -434,6 +496,56 @@ TEST(InstallationCheck, LinesAreNumberedAsTheFileEndsThem)
     ASSERT_EQ(findings.size(), 1u) << describe(findings);
     EXPECT_EQ(findings[0].line, 5u);
     EXPECT_NE(findings[0].message.find("oneShot \"maybe\""), std::string::npos);
+}
+
+TEST(InstallationCheck, HostileFilesCostTheirSizeAndAThousandFindings)
+{
+    TempDir dir;
+    writeBase(dir);
+    // 100,000 empty lines: each a silent voice the player would make, each a
+    // warning; a 100 MB line of colons is refused by its size.
+    dir.write("data/descriptor.lst", "Base:base.txt\nEmpty:empty.txt\nColons:colons.txt\n");
+    dir.write("data/empty.txt", std::string(100000, '\n'));
+    dir.write("data/colons.txt", std::string(100u << 20, ':'));
+    const InstallationReport report = checkInstallation(dir.path());
+    ASSERT_EQ(report.ambiences.size(), 3u);
+    EXPECT_TRUE(report.ambiences[0].findings.empty()) << describe(report.ambiences[0].findings);
+
+    const AmbienceReport& empty = report.ambiences[1];
+    EXPECT_EQ(empty.soundCount, 100000u);
+    // The first thousand warnings, and the error found after them all: the
+    // voices the device lacks, after the 257th line's own warning.
+    ASSERT_EQ(empty.findings.size(), mostListedFindings + 1);
+    EXPECT_EQ(empty.findings.front().line, 1u);
+    EXPECT_EQ(empty.findings[257].line, 257u);
+    EXPECT_EQ(empty.findings[257].severity, Severity::Error);
+    EXPECT_EQ(empty.findings.back().line, mostListedFindings);
+    EXPECT_EQ(empty.unlistedWarnings, 100000u - mostListedFindings);
+    EXPECT_EQ(empty.unlistedErrors, 0u);
+
+    const AmbienceReport& colons = report.ambiences[2];
+    ASSERT_EQ(colons.findings.size(), 1u) << describe(colons.findings);
+    EXPECT_NE(colons.findings[0].message.find("data/colons.txt is larger than 16 MiB"), std::string::npos);
+
+    EXPECT_EQ(report.count(Severity::Warning), 100000u);
+    EXPECT_EQ(report.count(Severity::Error), 2u);
+}
+
+TEST(InstallationCheck, LongNamesAreShownCutShort)
+{
+    TempDir dir;
+    writeBase(dir);
+    std::string longName = "sounds/";
+    for (int i = 0; i < 300; ++i)
+        longName += "xxxxxxxx/";
+    longName += "x.ogg";
+    dir.write("data/base.txt", baseLines + longName + ":false:2:true:maybe\n");
+    const std::vector<Finding> findings = allFindings(checkInstallation(dir.path()));
+    ASSERT_EQ(findings.size(), 2u) << describe(findings);
+    for (const Finding& f : findings)
+        EXPECT_LT(f.message.size(), 400u) << f.message;
+    EXPECT_NE(findings[1].message.find("sound sounds/xxxx"), std::string::npos) << findings[1].message;
+    EXPECT_NE(findings[1].message.find("... is missing"), std::string::npos) << findings[1].message;
 }
 
 TEST(SampleAnalysis, SeamAgainstTheSoundsOwnStepsAndFullScale)
