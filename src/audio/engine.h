@@ -40,6 +40,10 @@ protected:
 
 enum class PlayResult { Started, NothingToPlay, AlreadyPlaying };
 
+// What a load leaves: the ambience playing, or loaded and silent as after
+// Stop (its voices ready, nothing started and its one-shots unarmed).
+enum class AfterLoad { Play, StayStopped };
+
 // The slider positions a tick's drifts moved to, for the caller to show.
 struct TickResult {
     std::optional<int> intensityPosition;
@@ -74,12 +78,14 @@ public:
 
     // Loading. setAmbience takes a description's entries as the current
     // ambience; loadAmbience replaces the voices with them, loads every sound
-    // with its starting gain and leaves the engine playing. The sounds are
+    // with its starting gain and leaves the engine playing, or stopped when
+    // asked (and then says "Stopped" last, before any word of a missing
+    // device). The sounds are
     // decoded by `decodeWorkers` threads; everything else of the load,
     // every audio call and report included, happens on the calling thread
     // in entry order.
     void setAmbience(AmbienceDescription description);
-    void loadAmbience();
+    void loadAmbience(AfterLoad after = AfterLoad::Play);
     void resetGainRamps();
 
     // Transport and mix. Positions are the sliders' 0..100.

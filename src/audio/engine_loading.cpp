@@ -41,15 +41,16 @@ void Engine::uploadNext(DecodeWorkers& decoded, std::size_t index)
     decoded.giveBack();
 }
 
-void Engine::loadAmbience()
+void Engine::loadAmbience(AfterLoad after)
 {
+    const bool start = after == AfterLoad::Play;
     const std::size_t count = soundEntries.size();
     // The workers start on the files at once, while the old voices go.
     DecodeWorkers decoded = decodeEntries(count);
 
     resetVoices();
     resetGainRamps();
-    if (count > 0)
+    if (count > 0 && start)
         audioDevice.resume();  // the voices start as they are loaded
 
     for (std::size_t i = 0; i < count; ++i) {
@@ -61,12 +62,14 @@ void Engine::loadAmbience()
             gainRamps[i].rampActive = false;
             if (entry.mixGroup == 0)
                 setVoiceGain(index, 1.0f);
-            oneShotsArmed = true;
-            const int r = random.next();
-            lastOneShotTick = tickCount;
-            oneShotInterval = firstOneShotWait(r);
+            if (start) {
+                oneShotsArmed = true;
+                const int r = random.next();
+                lastOneShotTick = tickCount;
+                oneShotInterval = firstOneShotWait(r);
+            }
         } else {
-            if (i < sources.size())
+            if (start && i < sources.size())
                 alSourcePlay(sources[i]);
             if (entry.mixGroup == 0)
                 startGainRamp(static_cast<unsigned>(i), 1.0f, 100);
@@ -74,10 +77,12 @@ void Engine::loadAmbience()
         if (listener)
             listener->showProgress(i + 1, count);
     }
-    playing = true;
+    playing = start;
     loaded = true;
-    if (count == 0)
+    if (count == 0 || !start)
         audioDevice.pause();  // an ambience without sounds has nothing to mix
+    if (!start)
+        showStatus("Stopped");
     // Without a device nothing plays yet: the last word says so.
     if (missingDeviceText) {
         showStatus(missingDeviceText);
