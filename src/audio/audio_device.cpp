@@ -5,6 +5,7 @@
 #include <AL/alext.h>
 
 #include <atomic>
+#include <cmath>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
@@ -252,6 +253,17 @@ bool AudioDevice::limitsOutput() const
     ALCint limiter = ALC_FALSE;
     alcGetIntegerv(device, ALC_OUTPUT_LIMITER_SOFT, 1, &limiter);
     return limiter == ALC_TRUE;
+}
+
+int AudioDevice::outputDelayFrames() const
+{
+    if (!device || !alcIsExtensionPresent(device, "ALC_SOFT_device_clock"))
+        return 0;
+    ALCint64SOFT latency = 0;
+    alcGetInteger64vSOFT(device, ALC_DEVICE_LATENCY_SOFT, 1, &latency);
+    ALCint rate = 0;
+    alcGetIntegerv(device, ALC_FREQUENCY, 1, &rate);
+    return static_cast<int>(std::llround(static_cast<double>(latency) * rate / 1e9));
 }
 
 void AudioDevice::makeCurrent()

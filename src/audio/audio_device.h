@@ -39,6 +39,10 @@ public:
     void renderLoopback(float* out, int frames);
     // Whether OpenAL Soft's output limiter works on the device's mix.
     bool limitsOutput() const;
+    // How many frames the device's output lags behind its mix: the output
+    // limiter's look-ahead (1 ms), or none without it. A loopback device's
+    // caller pulls that many frames more, and leaves out as many first.
+    int outputDelayFrames() const;
 
     // Makes this device's context the current one, for every thread.
     void makeCurrent();
