@@ -26,6 +26,7 @@
 #include <memory>
 #include <optional>
 #include <regex>
+#include <set>
 #include <string>
 #include <thread>
 #include <utility>
@@ -35,6 +36,8 @@
 #include "audio/mix.h"
 #include "catalogue/ambience.h"
 #include "support/live_audio_objects.h"
+#include "support/ogg_fixture.h"
+#include "support/opened_files.h"
 #include "support/pulse_server.h"
 #include "support/temp_dir.h"
 #include "support/wav_fixture.h"
@@ -540,6 +543,24 @@ class NoServerAtStart : public SoundServer {
 protected:
     bool startsWithServer() const override { return false; }
 };
+
+// Without a device there are no voices to fill: a load reads no sound file
+// (an Ogg Vorbis one would be decoded on a worker; a device that comes later
+// gets them read then).
+TEST_F(NoServerAtStart, ALoadReadsNoSoundFile)
+{
+    install.write("sounds/tone.ogg", fixture::oggVorbisTones(2, PulseServer::rate, PulseServer::rate));
+    OpenedFiles opened(install.path() / "sounds");
+    engine->openAudioDevice();
+    ASSERT_FALSE(engine->audioDevice.isOpen());
+    load("sounds/tone.ogg:true:0:false:true\nsounds/tone.wav:false:0:false:true\n");
+    tickFor(300ms);
+    EXPECT_TRUE(engine->loaded);
+    EXPECT_EQ(opened.names(), std::set<std::string>{}) << "read without a device";
+    // The watch sees a worker's reading.
+    DecodeWorkers({(install.path() / "sounds/tone.ogg").string()}, 1).next();
+    EXPECT_EQ(opened.names(), std::set<std::string>{"tone.ogg"});
+}
 
 TEST_F(NoServerAtStart, SaysSoAndLoadsWithoutPlaying)
 {
