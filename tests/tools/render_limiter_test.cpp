@@ -120,10 +120,15 @@ TEST_F(LoudMix, TheRenderLimitsAsThePlayerPlays)
     const Heard rendered = renderHeard("loud.wav", {"--seconds", "2", "--seed", "1", "--intensity", "100", "Loud"});
     ASSERT_EQ(rendered.frames(), 2 * toneRate);
 
-    // The last 0.4 s the player wrote, and 0.4 s of the render's steady mix.
+    // The last 0.4 s the player played (the wave writer goes on with silence
+    // until the device is closed), and 0.4 s of the render's steady mix.
     const std::size_t span = 2 * (toneRate * 4 / 10);
+    std::size_t end = played.power.size();
+    while (end > 0 && played.power[end - 1] == 0.0)
+        --end;
+    ASSERT_GT(end, span / 2);
     std::vector<double> playedSamples;
-    for (std::size_t f = played.power.size() - span / 2; f < played.power.size(); ++f)
+    for (std::size_t f = end - span / 2; f < end; ++f)
         for (const std::vector<double>& channel : played.samples)
             playedSamples.push_back(channel[f]);
     const std::vector<float> renderedSamples(rendered.samples.end() - static_cast<long>(span), rendered.samples.end());

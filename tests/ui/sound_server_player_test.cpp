@@ -104,6 +104,7 @@ TEST_P(PlayerOnAFrozenServer, AnswersAtOnceAndEndsPromptly)
     ASSERT_NE(x.waitForWindow(player->pid(), "Quenvale 1.01"), 0u) << log();
     ASSERT_TRUE(eventually([&] { return bus.nameOwned(); })) << log();
     bus.call(playerInterface, "Next");
+    ASSERT_TRUE(eventually([&] { return bus.get(playerInterface, "CanPlay").text == "true"; })) << "nothing loaded";
     bus.call(playerInterface, "Play");
     ASSERT_TRUE(eventually([&] { return bus.get(playerInterface, "PlaybackStatus").text == "'Playing'"; }));
     ASSERT_TRUE(eventually([&] { return server->recentLevel(200ms) > 0.05; })) << "the tone never reached the server";
