@@ -434,9 +434,10 @@ enum class Close { Never, AtOnce, OnceGivenUp };
 
 struct FirstSecondsCase {
     const char* name;
-    bool stop;   // Stop right after the freeze
+    bool stop;   // Stop right after the freeze (or the sleep timer's end, which stops as Stop does)
     bool play;   // then Play
     Close close;
+    bool bySleepTimer = false;
 };
 
 void PrintTo(const FirstSecondsCase& c, std::ostream* out)
@@ -465,9 +466,11 @@ TEST_P(FirstSecondsOfAFreeze, NoCallWaitsOnTheServer)
     statusTexts.clear();
     longestTick = {};
 
+    if (c.bySleepTimer)
+        engine->startSleepTimer(1);
     server->freeze();
     if (c.stop) {
-        EXPECT_LT(timed([&] { engine->stop(); }).count(), atOnce.count()) << "ms for Stop";
+        EXPECT_LT(timed([&] { c.bySleepTimer ? tick() : engine->stop(); }).count(), atOnce.count()) << "ms for Stop";
         EXPECT_FALSE(engine->playing);
         EXPECT_EQ(statusTexts.back(), "Stopped");
     }
@@ -508,6 +511,7 @@ TEST_P(FirstSecondsOfAFreeze, NoCallWaitsOnTheServer)
 INSTANTIATE_TEST_SUITE_P(SoundServer, FirstSecondsOfAFreeze,
                          testing::Values(FirstSecondsCase{"Stop", true, false, Close::Never},
                                          FirstSecondsCase{"StopThenPlay", true, true, Close::Never},
+                                         FirstSecondsCase{"SleepTimerEnds", true, false, Close::Never, true},
                                          FirstSecondsCase{"Close", false, false, Close::AtOnce},
                                          FirstSecondsCase{"StopThenClose", true, false, Close::AtOnce},
                                          FirstSecondsCase{"CloseOnceGivenUp", false, false, Close::OnceGivenUp}),
