@@ -81,10 +81,11 @@ public:
     // (ALC_SOFT_device_clock); nullopt when the device cannot tell.
     std::optional<std::int64_t> mixerClock() const;
 
-    // Whether a thread of some device is still waiting on a sound server (a
-    // pause, resume or closing not yet answered). OpenAL Soft's teardown at
-    // process exit frees what such a thread still uses: a program that ends
-    // then should end without it (std::_Exit).
+    // Whether a thread of the calls that can wait on a server still runs.
+    // Once every device is closed, that is a closing, or an attempt to open
+    // one, that a sound server has not answered: OpenAL Soft's teardown at
+    // process exit frees what such a thread still uses, so a program that
+    // ends then should end without it (std::_Exit).
     static bool threadsStillWaiting();
 
 private:

@@ -148,11 +148,14 @@ protected:
         // frozen server is let go on, a missing one fails at once.
         if (server)
             server->thaw();
-        if (!engine)
-            return;
-        tickUntil([&] { return !engine->isReopening(); });
-        engine->releaseVoices();
-        engine.reset();
+        if (engine) {
+            tickUntil([&] { return !engine->isReopening(); });
+            engine->releaseVoices();
+            engine.reset();
+        }
+        // A closing left to finish alone ends before the process does, and
+        // OpenAL Soft's teardown with it.
+        ::tickUntil([] {}, [] { return !AudioDevice::threadsStillWaiting(); }, 60s);
     }
 
     virtual bool startsWithServer() const { return true; }

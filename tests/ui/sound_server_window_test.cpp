@@ -43,6 +43,12 @@ protected:
             tickUntil([&] { return !window->engine.isReopening(); });
         }
         AmbienceTest::TearDown();
+        // A closing left to finish alone ends before the process does, and
+        // OpenAL Soft's teardown with it.
+        if (server) {
+            server->thaw();
+            ::tickUntil([] {}, [] { return !AudioDevice::threadsStillWaiting(); }, 60s);
+        }
     }
 
     bool tickUntil(const std::function<bool()>& condition)
