@@ -17,7 +17,7 @@ void SorellanWindow::onPlay(wxCommandEvent&)
     case PlayResult::Started:
         // The sounds start: the status line says so, as the desktop's media
         // controls do beside it.
-        setStatus("Playing");
+        setStatus(wxTRANSLATE("Playing"));
         break;
     }
     refreshMediaControls();
