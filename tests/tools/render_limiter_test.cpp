@@ -94,7 +94,7 @@ TEST_F(LoudMix, TheRenderLimitsAsThePlayerPlays)
     writeAmbiences({{"Loud", description}});
 
     // The player: the engine on the default output, every loop at full gain
-    // at once, for a second of real time.
+    // at once, for two seconds of real time.
     {
         const ScopedWorkingDir inInstallation(install.path());
         Engine engine;
@@ -104,7 +104,7 @@ TEST_F(LoudMix, TheRenderLimitsAsThePlayerPlays)
         engine.setAmbience(parseDescription(description));
         engine.loadAmbience();
         engine.changeIntensity(100, 50);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+        std::this_thread::sleep_for(std::chrono::milliseconds(2200));
         engine.releaseVoices();
     }
     const Recording played = readRecording(wavePath);
@@ -117,12 +117,12 @@ TEST_F(LoudMix, TheRenderLimitsAsThePlayerPlays)
         ASSERT_TRUE(loopback.openLoopback(toneRate));
         EXPECT_EQ(loopback.limitsOutput(), limited) << "the render's device";
     }
-    const Heard rendered = renderHeard("loud.wav", {"--seconds", "2", "--seed", "1", "--intensity", "100", "Loud"});
-    ASSERT_EQ(rendered.frames(), 2 * toneRate);
+    const Heard rendered = renderHeard("loud.wav", {"--seconds", "3", "--seed", "1", "--intensity", "100", "Loud"});
+    ASSERT_EQ(rendered.frames(), 3 * toneRate);
 
-    // The last 0.4 s the player played (the wave writer goes on with silence
-    // until the device is closed), and 0.4 s of the render's steady mix.
-    const std::size_t span = 2 * (toneRate * 4 / 10);
+    // The last 1.6 s the player played (the wave writer goes on with silence
+    // until the device is closed), and 1.6 s of the render's steady mix.
+    const std::size_t span = 2 * (toneRate * 16 / 10);
     std::size_t end = played.power.size();
     while (end > 0 && played.power[end - 1] == 0.0)
         --end;
@@ -145,7 +145,13 @@ TEST_F(LoudMix, TheRenderLimitsAsThePlayerPlays)
         EXPECT_GT(player.peak, 1.5) << "four loud loops, unlimited, go well past full scale";
         EXPECT_GT(render.clipped, 0.02) << "the render limits what the player does not";
     }
-    EXPECT_NEAR(render.rms, player.rms, 0.03 * player.rms) << "the render is not the mix the player plays";
+    // The limiter's gain follows the loops' peaks, and they meet otherwise
+    // where the player starts a loop a mixer update after the others (the
+    // render starts all at one frame): the limited loudness then differs by
+    // some 5 %, the unlimited not at all. A render without the limiter is
+    // some 70 % louder, with a hundred times the share clipped.
+    const double tolerance = limited ? 0.08 : 0.03;
+    EXPECT_NEAR(render.rms, player.rms, tolerance * player.rms) << "the render is not the mix the player plays";
     EXPECT_NEAR(render.clipped, player.clipped, 0.02);
 }
 
