@@ -1,10 +1,15 @@
 // Program entry: settles how the toolkit meets the desktop, then hands the
 // start-up arguments unchanged to the library, which creates the application
-// object and runs it.
+// object and runs it; and ends the program without the audio library's
+// teardown when that cannot run.
+#include <cstdio>
+#include <cstdlib>
+
 #include <gdk/gdk.h>
 #include <glib.h>
 
 #include "app/sorellan_app.h"
+#include "audio/audio_device.h"
 
 wxIMPLEMENT_APP_NO_MAIN(SorellanApp);
 
@@ -20,5 +25,13 @@ int main(int argc, char** argv)
     // chooses (weston does); the strip drag then asks it to move the window
     // (ui/compositor_move.h).
     gdk_set_allowed_backends("x11,*");
-    return wxEntry(argc, argv);
+    const int status = wxEntry(argc, argv);
+    // A closing of the audio output that a frozen sound server has not
+    // answered still runs on a thread of its own: OpenAL Soft's teardown at
+    // exit would free what it uses. Everything of the player's own is done.
+    if (AudioDevice::threadsStillWaiting()) {
+        std::fflush(nullptr);
+        std::_Exit(status);
+    }
+    return status;
 }

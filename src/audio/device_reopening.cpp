@@ -4,6 +4,7 @@
 
 DeviceReopening::DeviceReopening(AudioDevice lost)
     : worker([outcome = outcome, lost = std::move(lost)]() mutable {
+          const WaitingOnServer counted;
           lost.close();
           AudioDevice opened = AudioDevice::openDefault();
           const std::lock_guard<std::mutex> lock(outcome->mutex);

@@ -40,6 +40,10 @@ protected:
 
 enum class PlayResult { Started, NothingToPlay, AlreadyPlaying };
 
+// What a load leaves: the ambience playing, or loaded and silent as after
+// Stop (its voices ready, nothing started and its one-shots unarmed).
+enum class AfterLoad { Play, StayStopped };
+
 // The slider positions a tick's drifts moved to, for the caller to show.
 struct TickResult {
     std::optional<int> intensityPosition;
@@ -74,12 +78,14 @@ public:
 
     // Loading. setAmbience takes a description's entries as the current
     // ambience; loadAmbience replaces the voices with them, loads every sound
-    // with its starting gain and leaves the engine playing. The sounds are
+    // with its starting gain and leaves the engine playing, or stopped when
+    // asked (and then says "Stopped" last, before any word of a missing
+    // device). The sounds are
     // decoded by `decodeWorkers` threads; everything else of the load,
     // every audio call and report included, happens on the calling thread
     // in entry order.
     void setAmbience(AmbienceDescription description);
-    void loadAmbience();
+    void loadAmbience(AfterLoad after = AfterLoad::Play);
     void resetGainRamps();
 
     // Transport and mix. Positions are the sliders' 0..100.
@@ -102,12 +108,15 @@ public:
 
     // The audio output's keeping, at every tick, from openAudioDevice to
     // releaseVoices. A device that went away, or whose server froze (see
-    // MixerWatch), is given up; then the default device is opened again, one
-    // attempt at a time on a thread of its own, the next reopenTicks after
-    // the last one failed. A new device gets the current ambience reloaded,
-    // as it stands now.
+    // MixerWatch; a pause or resume it leaves unanswered counts as a mixer
+    // clock that stands still), is given up; then the default device is
+    // opened again, one attempt at a time on a thread of its own. The first
+    // comes at once, the next reopenTicks after it failed, and each wait is
+    // twice the one before, up to longestReopenWait. A new device gets the
+    // current ambience reloaded, as it stands now.
     void keepAudioDevice();
     static constexpr std::uint32_t reopenTicks = 10;
+    static constexpr std::uint32_t longestReopenWait = 100;
     // Whether an attempt to open a device runs. While one does, the engine
     // makes no audio call: on a frozen server, the closing that comes first
     // holds OpenAL's lock, and every call would wait for it.
@@ -181,6 +190,7 @@ private:
     // while there is none; whether the listener has heard it since.
     const char* missingDeviceText = nullptr;
     bool missingDeviceShown = true;
+    std::uint32_t reopenWait = reopenTicks;  // ticks from a failed attempt to the next
     bool keepingDevice = false;
     std::unique_ptr<DeviceReopening> reopening;
     MixerWatch mixerWatch;

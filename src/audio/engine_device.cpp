@@ -4,6 +4,7 @@
 #include <AL/al.h>
 
 #include <algorithm>
+#include <limits>
 
 #include "audio/engine.h"
 #include "audio/mix.h"
@@ -30,16 +31,31 @@ void Engine::keepAudioDevice()
             return;  // still waiting on the server
         reopening.reset();
         lastReopenTick = tickCount;
-        if (opened->isOpen())
+        if (opened->isOpen()) {
             takeAudioDevice(std::move(*opened));
+            return;
+        }
+        // No server may come for a long while: the attempts thin out.
+        reopenWait = std::min(2 * reopenWait, longestReopenWait);
         return;
     }
-    if (tickCount - lastReopenTick >= reopenTicks)
+    if (tickCount - lastReopenTick >= reopenWait)
         reopening = std::make_unique<DeviceReopening>(AudioDevice{});
+}
+
+namespace {
+// What the watch is shown while a pause or resume waits for the server: a
+// clock that stands still, at a value no mixer reports.
+constexpr std::int64_t unansweredClock = std::numeric_limits<std::int64_t>::min();
 }
 
 bool Engine::mixerFrozen()
 {
+    // Reading the clock would wait with that pause or resume; one that the
+    // server leaves unanswered for the watch's time means it froze, whether
+    // anything plays or not.
+    if (audioDevice.isSwitching())
+        return mixerWatch.stalled(unansweredClock, tickCount, MixerWatch::Clock::now());
     const std::optional<std::int64_t> clock = audioDevice.mixerClock();
     // Only a playing ambience is watched: a stopped one has nothing to lose,
     // and a paused device (an ambience of no sounds) mixes nothing on purpose.
@@ -62,6 +78,7 @@ void Engine::loseAudioDevice()
     // attempt to open a new one, on that attempt's thread.
     reopening = std::make_unique<DeviceReopening>(std::move(audioDevice));
     lastReopenTick = tickCount;
+    reopenWait = reopenTicks;
     missingDeviceText = audioDeviceLostText;
     missingDeviceShown = true;
     showStatus(audioDeviceLostText);
@@ -88,12 +105,12 @@ void Engine::takeAudioDevice(AudioDevice device)
         if (listener)
             listener->showProgress(i + 1, count);
     }
-    if (playing) {
+    if (playing && count > 0) {
         for (std::size_t i = 0; i < count && i < sources.size(); ++i)
             if (!soundEntries[i].oneShot && sources[i] != 0)
                 alSourcePlay(sources[i]);
     } else {
-        audioDevice.pause();  // nothing can sound until Play
+        audioDevice.pause();  // nothing can sound until Play, or the next load with sounds
     }
     showStatus(audioDeviceBackText);
 }

@@ -41,15 +41,16 @@ void Engine::uploadNext(DecodeWorkers& decoded, std::size_t index)
     decoded.giveBack();
 }
 
-void Engine::loadAmbience()
+void Engine::loadAmbience(AfterLoad after)
 {
+    const bool start = after == AfterLoad::Play;
     const std::size_t count = soundEntries.size();
     // The workers start on the files at once, while the old voices go.
     DecodeWorkers decoded = decodeEntries(count);
 
     resetVoices();
     resetGainRamps();
-    if (count > 0)
+    if (count > 0 && start)
         audioDevice.resume();  // the voices start as they are loaded
 
     const float intensity = sliderValue(startingIntensity);
@@ -65,12 +66,14 @@ void Engine::loadAmbience()
         if (entry.oneShot) {
             gainRamps[i].rampActive = false;
             setVoiceGain(index, startingGain);
-            oneShotsArmed = true;
-            const int r = random.next();
-            lastOneShotTick = tickCount;
-            oneShotInterval = firstOneShotWait(r);
+            if (start) {
+                oneShotsArmed = true;
+                const int r = random.next();
+                lastOneShotTick = tickCount;
+                oneShotInterval = firstOneShotWait(r);
+            }
         } else {
-            if (i < sources.size())
+            if (start && i < sources.size())
                 alSourcePlay(sources[i]);
             if (startingGain > 0.0f)
                 startGainRamp(static_cast<unsigned>(i), startingGain, 100);  // fades in
@@ -78,10 +81,12 @@ void Engine::loadAmbience()
         if (listener)
             listener->showProgress(i + 1, count);
     }
-    playing = true;
+    playing = start;
     loaded = true;
-    if (count == 0)
+    if (count == 0 || !start)
         audioDevice.pause();  // an ambience without sounds has nothing to mix
+    if (!start)
+        showStatus("Stopped");
     // Without a device nothing plays yet: the last word says so.
     if (missingDeviceText) {
         showStatus(missingDeviceText);

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "audio/engine.h"
+#include "audio/alsa_lines.h"
 #include "audio/mix.h"
 #include "audio/voice_objects.h"
 
@@ -25,7 +26,9 @@ void Engine::showStatus(const char* text)
 void Engine::openAudioDevice()
 {
     keepingDevice = true;
+    writeAlsaLinesOnce();  // this attempt's lines too, when OpenAL Soft has loaded ALSA already
     audioDevice.open();
+    writeAlsaLinesOnce();
     if (audioDevice.isOpen()) {
         applyListenerGain();
         mixerWatch.restart();
@@ -35,6 +38,7 @@ void Engine::openAudioDevice()
         missingDeviceText = noAudioDeviceText;
         missingDeviceShown = false;
         lastReopenTick = tickCount;
+        reopenWait = reopenTicks;
     }
     audioDevice.pause();  // nothing is loaded yet
 }

@@ -124,8 +124,6 @@ const char* statusName(PlaybackStatus status)
     switch (status) {
     case PlaybackStatus::Playing:
         return "Playing";
-    case PlaybackStatus::Paused:
-        return "Paused";
     case PlaybackStatus::Stopped:
         break;
     }
@@ -151,10 +149,12 @@ GVariant* metadata(const std::optional<MprisTrack>& track)
 // null for a name neither has.
 GVariant* propertyValue(std::string_view name, const MprisState& state)
 {
-    for (const char* yes : {"CanQuit", "CanRaise", "CanGoNext", "CanGoPrevious", "CanPlay", "CanPause",
-                            "CanControl"})
+    for (const char* yes : {"CanQuit", "CanRaise", "CanGoNext", "CanGoPrevious", "CanControl"})
         if (name == yes)
             return g_variant_new_boolean(TRUE);
+    // Nothing to play or pause until an ambience is loaded.
+    if (name == "CanPlay" || name == "CanPause")
+        return g_variant_new_boolean(state.canPlay);
     for (const char* no : {"HasTrackList", "CanSeek"})
         if (name == no)
             return g_variant_new_boolean(FALSE);
@@ -330,6 +330,10 @@ void MprisService::refresh()
     std::vector<const char*> changed;
     if (now.status != sent.status)
         changed.push_back("PlaybackStatus");
+    if (now.canPlay != sent.canPlay) {
+        changed.push_back("CanPlay");
+        changed.push_back("CanPause");
+    }
     if (now.track != sent.track)
         changed.push_back("Metadata");
     if (now.volume != sent.volume)

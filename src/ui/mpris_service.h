@@ -9,7 +9,8 @@
 #include <optional>
 #include <string>
 
-enum class PlaybackStatus { Playing, Paused, Stopped };
+// The player is never "Paused": it cannot take up where it stopped.
+enum class PlaybackStatus { Playing, Stopped };
 
 // The loaded ambience.
 struct MprisTrack {
@@ -26,6 +27,7 @@ struct MprisTrack {
 // What changes of the player's properties; the others are constant.
 struct MprisState {
     PlaybackStatus status = PlaybackStatus::Stopped;
+    bool canPlay = false;             // and pause: something is loaded
     std::optional<MprisTrack> track;  // nothing while no ambience is loaded
     double volume = 1.0;              // 0..1
 };
@@ -35,6 +37,8 @@ class MprisPlayer {
 public:
     virtual MprisState state() = 0;
     virtual void play() = 0;
+    // Pause too: the player cannot take up where it stopped (Play starts the
+    // ambience again from its beginning), so it is stopped, not paused.
     virtual void stop() = 0;
     virtual void next() = 0;
     virtual void previous() = 0;

@@ -1,13 +1,29 @@
 #include "ui/mpris_window.h"
 
 #include <cmath>
+#include <functional>
+#include <utility>
 
 #include <wx/choice.h>
 #include <wx/slider.h>
+#include <wx/timer.h>
 
 #include "ui/sorellan_window.h"
 
-WindowMediaControls::WindowMediaControls(SorellanWindow& window) : window(window)
+namespace {
+// A timer that calls a function when it fires.
+class CallingTimer : public wxTimer {
+public:
+    explicit CallingTimer(std::function<void()> call) : call(std::move(call)) {}
+    void Notify() override { call(); }
+
+private:
+    std::function<void()> call;
+};
+}
+
+WindowMediaControls::WindowMediaControls(SorellanWindow& window)
+    : window(window), stepTimer(std::make_unique<CallingTimer>([this] { takeSteps(); }))
 {
     // Made here, not as a member, since the service reads state() at once.
     MprisPlayer& player = *this;
@@ -19,10 +35,11 @@ WindowMediaControls::~WindowMediaControls() = default;
 MprisState WindowMediaControls::state()
 {
     MprisState now;
+    // Stopped otherwise, Pause included: Play starts the ambience from its
+    // beginning, not where it stood.
     if (window.engine.playing)
         now.status = PlaybackStatus::Playing;
-    else if (window.engine.loaded)
-        now.status = PlaybackStatus::Paused;
+    now.canPlay = window.engine.loaded;
     const int chosen = chooser()->GetSelection();
     if (window.engine.loaded && chosen != wxNOT_FOUND && static_cast<std::size_t>(chosen) < window.ambienceNames.size())
         now.track = MprisTrack{chosen, window.ambienceNames[chosen].utf8_string(),
@@ -43,12 +60,12 @@ void WindowMediaControls::stop()
 
 void WindowMediaControls::next()
 {
-    chooseNeighbour(1);
+    step(1);
 }
 
 void WindowMediaControls::previous()
 {
-    chooseNeighbour(-1);
+    step(-1);
 }
 
 // As the close spot does.
@@ -89,23 +106,31 @@ void WindowMediaControls::click(int buttonId)
     button->GetEventHandler()->ProcessEvent(event);
 }
 
-// Chooses the ambience `step` away from the chosen one, wrapping around, as
-// the user would in the chooser; with none chosen yet, forward starts at the
-// first and backward at the last.
-void WindowMediaControls::chooseNeighbour(int step)
+// A load takes a while on the window's thread: a burst of calls (a held
+// media key, a script) waits for the last of them and loads once.
+void WindowMediaControls::step(int by)
 {
+    pendingSteps += by;
+    stepTimer->StartOnce(burstMilliseconds);
+}
+
+// Chooses the ambience the net step away from the one last tried, wrapping
+// around, as the user would in the chooser: past one that could not be read.
+// With none tried yet, forward starts at the first and backward at the last.
+// A stopped player stays stopped: the ambience is loaded and left silent.
+void WindowMediaControls::takeSteps()
+{
+    const int steps = std::exchange(pendingSteps, 0);
     wxChoice* choice = chooser();
     const int count = static_cast<int>(choice->GetCount());
-    if (count == 0)
+    if (count == 0 || steps == 0)
         return;
-    const int current = choice->GetSelection();
-    const int index = current == wxNOT_FOUND ? (step > 0 ? 0 : count - 1) : ((current + step) % count + count) % count;
+    const int from = window.lastTriedAmbience != wxNOT_FOUND ? window.lastTriedAmbience : (steps > 0 ? -1 : 0);
+    const int index = ((from + steps) % count + count) % count;
+    if (window.engine.loaded && index == window.chosenAmbience)
+        return;  // back where it was: nothing to load
     choice->SetSelection(index);
-    wxCommandEvent event(wxEVT_CHOICE, choice->GetId());
-    event.SetInt(index);
-    event.SetString(choice->GetString(index));
-    event.SetEventObject(choice);
-    choice->GetEventHandler()->ProcessEvent(event);
+    window.loadChosenAmbience(index, window.engine.playing ? AfterLoad::Play : AfterLoad::StayStopped);
 }
 
 void SorellanWindow::startMediaControls()

@@ -9,6 +9,7 @@
 
 class SorellanWindow;
 class wxChoice;
+class wxTimer;
 
 class WindowMediaControls final : private MprisPlayer {
 public:
@@ -20,6 +21,10 @@ public:
     // Passes on whatever of the playback status, the ambience and the master
     // volume has changed.
     void refresh() { service->refresh(); }
+
+    // Next and Previous calls that come in a burst are taken together: the
+    // ambience is loaded once, this long after the last of them.
+    static constexpr int burstMilliseconds = 150;
 
 private:
     MprisState state() override;
@@ -33,8 +38,11 @@ private:
 
     wxChoice* chooser() const;
     void click(int buttonId);
-    void chooseNeighbour(int step);
+    void step(int by);
+    void takeSteps();
 
     SorellanWindow& window;
     std::unique_ptr<MprisService> service;
+    int pendingSteps = 0;  // Next less Previous calls not yet taken
+    std::unique_ptr<wxTimer> stepTimer;
 };

@@ -30,6 +30,7 @@ wxBEGIN_EVENT_TABLE(SorellanWindow, wxFrame)
     EVT_PAINT(SorellanWindow::onPaint)
     EVT_LEFT_UP(SorellanWindow::onLeftUp)
     EVT_LEFT_DOWN(SorellanWindow::onLeftDown)
+    EVT_LEFT_DCLICK(SorellanWindow::onLeftDown)  // a press soon after another comes as this
     EVT_MOTION(SorellanWindow::onMotion)
     EVT_MOUSE_CAPTURE_LOST(SorellanWindow::onCaptureLost)
     EVT_RIGHT_DOWN(SorellanWindow::onRightDown)

@@ -102,6 +102,10 @@ public:
     void loadSound(int index, const char* path, bool loop);
 
     void onAmbienceChosen(wxCommandEvent& event);
+    // Loads ambience `index` of the catalogue, as choosing it in the chooser
+    // does, and leaves it playing or stopped; one whose description cannot
+    // be read changes nothing that plays, and the chooser goes back.
+    void loadChosenAmbience(int index, AfterLoad after);
     void resetGainRamps();
 
     void onTick(wxTimerEvent& event);
@@ -153,6 +157,7 @@ public:
     wxArrayString ambienceNames;
     std::vector<std::string> ambienceFiles;  // bytes as written in the catalogue
     int chosenAmbience = wxNOT_FOUND;        // the chooser item whose ambience is loaded
+    int lastTriedAmbience = wxNOT_FOUND;     // the item last chosen or stepped to, read or not
     wxPoint dragOffset{0, 0};
     bool dragging = false;
     // The window's scale for the desktop's text size, set as it is created:

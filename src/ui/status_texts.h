@@ -14,6 +14,8 @@ inline constexpr const char* fixedStatusTexts[] = {
     wxTRANSLATE("Status..."),
     wxTRANSLATE("Nothing to Play"),
     wxTRANSLATE("Already Playing"),
+    // TRANSLATORS: the status line once Play has started the sounds.
+    wxTRANSLATE("Playing"),
     wxTRANSLATE("Stopped"),
     wxTRANSLATE("Loading Audio Data, please wait..."),
     wxTRANSLATE("Finished Loading Audio Data..."),

@@ -15,6 +15,9 @@ void SorellanWindow::onPlay(wxCommandEvent&)
         setStatus(wxTRANSLATE("Already Playing"));
         break;
     case PlayResult::Started:
+        // The sounds start: the status line says so, as the desktop's media
+        // controls do beside it.
+        setStatus(wxTRANSLATE("Playing"));
         break;
     }
     refreshMediaControls();

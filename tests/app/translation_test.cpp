@@ -178,7 +178,7 @@ std::vector<WindowText> windowTexts()
 
 // The English texts of the status line through one session, in order: Play
 // with nothing loaded, an ambience of two sounds chosen, Play while it plays,
-// Stop, an ambience whose description is missing chosen. The progress lines
+// Stop, Play, an ambience whose description is missing chosen. The progress lines
 // are the format and its two numbers; the missing one the format and its name.
 struct StatusStep {
     const char* english;
@@ -194,6 +194,7 @@ const StatusStep sessionSteps[] = {
     {"Finished Loading Audio Data..."},
     {"Already Playing"},
     {"Stopped"},
+    {"Playing"},
     {"Could not read %s", 0, 0, "Gone"},
 };
 
@@ -229,6 +230,7 @@ protected:
         choose(0);
         press(ID_PLAY_BUTTON);
         press(ID_STOP_BUTTON);
+        press(ID_PLAY_BUTTON);
         wxLogNull quiet;  // the missing file's log line
         choose(1);
     }

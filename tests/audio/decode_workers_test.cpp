@@ -5,6 +5,7 @@
 
 #include "audio/sound_decoder.h"
 #include "support/ogg_fixture.h"
+#include "support/opened_files.h"
 #include "support/temp_dir.h"
 #include "support/wav_fixture.h"
 
@@ -108,10 +109,18 @@ TEST_F(DecodeWorkersTest, ALoadCutShortStopsItsWorkers)
         {
             DecodeWorkers untouched(files, workers);
         }
-        DecodeWorkers decoding(files, workers);
-        EXPECT_TRUE(decoding.next().decoded);
-        EXPECT_TRUE(decoding.next().decoded);
-        // Leaving the scope holding a sound joins every worker.
+        OpenedFiles opened(dir.path());
+        {
+            DecodeWorkers decoding(files, workers);
+            EXPECT_TRUE(decoding.next().decoded);
+            EXPECT_TRUE(decoding.next().decoded);
+            // Leaving the scope holding a sound joins every worker.
+        }
+        // Each worker finished the sound it was decoding and took no other:
+        // the two lent, and one more a worker at the most.
+        const std::size_t read = opened.names().size();
+        EXPECT_GE(read, 2u);
+        EXPECT_LE(read, 2u + workers) << "the workers decoded on after the stop";
     }
 }
 

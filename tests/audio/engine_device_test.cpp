@@ -9,6 +9,8 @@
 #include <AL/alc.h>
 #include <AL/alext.h>
 
+#include <algorithm>
+
 #include "engine_fixture.h"
 
 namespace {
@@ -87,6 +89,25 @@ TEST_F(Device, TheMixerRunsOnlyWhileSomethingCanSound)
     engine.stop();
     engine.releaseVoices();
     EXPECT_EQ(alcGetCurrentContext(), nullptr) << "a paused device is closed all the same";
+}
+
+TEST_F(Device, APausedDeviceIsNotTakenForAFrozenServer)
+{
+    // A playing ambience of no sounds leaves the device paused: its mixer
+    // clock stands still on purpose, longer than a frozen server's would.
+    load("// no sounds\n");
+    ASSERT_TRUE(engine.playing);
+    ASSERT_TRUE(engine.audioDevice.isPaused());
+    const auto end = std::chrono::steady_clock::now() + MixerWatch::stallTime + 500ms;
+    std::uint32_t ticks = 0;
+    while (std::chrono::steady_clock::now() < end || ticks <= MixerWatch::stallTicks) {
+        tick();
+        ++ticks;
+        std::this_thread::sleep_for(20ms);
+    }
+    EXPECT_TRUE(engine.audioDevice.isOpen());
+    EXPECT_FALSE(engine.isReopening());
+    EXPECT_EQ(std::count(statusTexts.begin(), statusTexts.end(), audioDeviceLostText), 0);
 }
 
 TEST_F(Device, PauseAndResumeAreSafeTwiceAndWithoutADevice)

@@ -29,6 +29,45 @@ TEST_F(Loading, StatusTextsInOrder)
     EXPECT_TRUE(engine.loaded);
 }
 
+// A load that leaves the ambience stopped (the desktop's Next while stopped):
+// the voices and gains of a load, nothing started and no one-shot armed; Play
+// then starts it as after Stop.
+TEST_F(Loading, ALoadLeftStoppedStartsNothingUntilPlay)
+{
+    writeSound("sounds/a.wav", 5.0);
+    writeSound("sounds/b.wav", 5.0);
+    const std::string description = "sounds/a.wav:true:0:false:true\nsounds/b.wav:false:0:true:false\n";
+    load(description);
+    engine.stop();
+    statusTexts.clear();
+    const int drawsBefore = RandomDraw(engine.random).next();
+    engine.setAmbience(parseDescription(description));
+    engine.loadAmbience(AfterLoad::StayStopped);
+    EXPECT_EQ(statusTexts, (std::vector<std::string>{"Stopped", "Loading Audio Data, please wait...",
+                                                     "1 of 2 loaded...", "2 of 2 loaded...", "Stopped"}));
+    EXPECT_TRUE(engine.loaded);
+    EXPECT_FALSE(engine.playing);
+    EXPECT_FALSE(engine.oneShotsArmed);
+    EXPECT_EQ(RandomDraw(engine.random).next(), drawsBefore) << "a one-shot wait was drawn";
+    EXPECT_TRUE(engine.audioDevice.isPaused());
+    EXPECT_EQ(sourceState(0), AL_INITIAL);
+    EXPECT_EQ(sourceState(1), AL_INITIAL);
+    EXPECT_EQ(gain(0), 0.0f);
+    EXPECT_EQ(gain(1), 1.0f);
+    ALint size = 0;
+    alGetBufferi(engine.buffers.at(0), AL_SIZE, &size);
+    EXPECT_EQ(size, 22050 * 5 * 2) << "the sound is in its voice";
+    tick(50);
+    EXPECT_EQ(gain(0), 0.0f) << "the fade-in waits for Play";
+
+    ASSERT_EQ(engine.play(), PlayResult::Started);
+    EXPECT_EQ(sourceState(0), AL_PLAYING);
+    EXPECT_NE(sourceState(1), AL_PLAYING);
+    EXPECT_TRUE(engine.oneShotsArmed);
+    tick();
+    EXPECT_EQ(gain(0), rampStep(0.0f, 1.0f, 100));
+}
+
 TEST_F(Loading, ProgressCountsArePlainDecimals)
 {
     std::string description;

@@ -9,6 +9,9 @@
 // (ctest runs every test in a process of its own anyway).
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <AL/al.h>
 #include <AL/alc.h>
 
@@ -17,9 +20,13 @@
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
+#include <regex>
+#include <set>
 #include <string>
 #include <thread>
 #include <utility>
@@ -29,6 +36,8 @@
 #include "audio/mix.h"
 #include "catalogue/ambience.h"
 #include "support/live_audio_objects.h"
+#include "support/ogg_fixture.h"
+#include "support/opened_files.h"
 #include "support/pulse_server.h"
 #include "support/temp_dir.h"
 #include "support/wav_fixture.h"
@@ -135,14 +144,18 @@ protected:
 
     void TearDown() override
     {
-        if (!engine)
-            return;
         // The engine's last attempt at a device ends before it goes: a
         // frozen server is let go on, a missing one fails at once.
-        server->thaw();
-        tickUntil([&] { return !engine->isReopening(); });
-        engine->releaseVoices();
-        engine.reset();
+        if (server)
+            server->thaw();
+        if (engine) {
+            tickUntil([&] { return !engine->isReopening(); });
+            engine->releaseVoices();
+            engine.reset();
+        }
+        // A closing left to finish alone ends before the process does, and
+        // OpenAL Soft's teardown with it.
+        ::tickUntil([] {}, [] { return !AudioDevice::threadsStillWaiting(); }, 60s);
     }
 
     virtual bool startsWithServer() const { return true; }
@@ -222,7 +235,11 @@ protected:
     {
         load("sounds/tone.wav:true:0:false:true\n" + more);
         engine->changeIntensity(100, 50);
-        return steadyLevel();
+        // The server may start the stream a moment after the device resumes:
+        // the silence before that is steady too.
+        std::optional<double> level;
+        tickUntil([&] { return (level = steadyLevelNow()).has_value() && *level > 0.0; });
+        return level.value_or(-1.0);
     }
 
     // The server dies; ticks until the engine says the device is lost.
@@ -327,6 +344,22 @@ TEST_F(SoundServer, StopDuringTheOutageStaysStoppedAndPlayStillWorks)
     EXPECT_TRUE(hears(before)) << "heard " << server->recentLevel(200ms) << ", before " << before;
 }
 
+TEST_F(SoundServer, APlayingAmbienceOfNoSoundsKeepsTheNewDevicePaused)
+{
+    load("// no sounds\n");
+    ASSERT_TRUE(engine->playing);
+    ASSERT_TRUE(engine->audioDevice.isPaused());
+    ASSERT_TRUE(serverGoes());
+    ASSERT_TRUE(serverComesBack()) << server->log();
+    EXPECT_TRUE(engine->playing);
+    EXPECT_TRUE(engine->audioDevice.isPaused()) << "the new device mixes silence";
+    // Read back from the device: its mixer stands.
+    const std::optional<std::int64_t> clock = engine->audioDevice.mixerClock();
+    ASSERT_TRUE(clock);
+    tickFor(300ms);
+    EXPECT_EQ(engine->audioDevice.mixerClock(), clock);
+}
+
 TEST_F(SoundServer, ChoiceAndControlsDuringTheOutageTakeEffectWhenTheDeviceIsBack)
 {
     const double full = playTone();
@@ -397,6 +430,96 @@ INSTANTIATE_TEST_SUITE_P(SoundServer, FrozenServer,
                          testing::Values(FrozenCase{"ThenThawed", false}, FrozenCase{"ThenReplaced", true}),
                          [](const testing::TestParamInfo<FrozenCase>& info) { return info.param.name; });
 
+// What a person does when the sound suddenly stops, in the first seconds of
+// a freeze, before the engine gives the device up: each call answers at once
+// (a pause, resume or closing on the frozen server would wait some 30 s).
+enum class Close { Never, AtOnce, OnceGivenUp };
+
+struct FirstSecondsCase {
+    const char* name;
+    bool stop;   // Stop right after the freeze (or the sleep timer's end, which stops as Stop does)
+    bool play;   // then Play
+    Close close;
+    bool bySleepTimer = false;
+};
+
+void PrintTo(const FirstSecondsCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class FirstSecondsOfAFreeze : public SoundServer, public testing::WithParamInterface<FirstSecondsCase> {
+protected:
+    static constexpr std::chrono::milliseconds atOnce = 3s;  // far below the server's 30 s
+
+    template <class Action>
+    std::chrono::milliseconds timed(Action action)
+    {
+        const auto start = Clock::now();
+        action();
+        return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
+    }
+};
+
+TEST_P(FirstSecondsOfAFreeze, NoCallWaitsOnTheServer)
+{
+    const FirstSecondsCase& c = GetParam();
+    const double before = playTone();
+    ASSERT_GT(before, 0.01);
+    statusTexts.clear();
+    longestTick = {};
+
+    if (c.bySleepTimer)
+        engine->startSleepTimer(1);
+    server->freeze();
+    if (c.stop) {
+        EXPECT_LT(timed([&] { c.bySleepTimer ? tick() : engine->stop(); }).count(), atOnce.count()) << "ms for Stop";
+        EXPECT_FALSE(engine->playing);
+        EXPECT_EQ(statusTexts.back(), "Stopped");
+    }
+    if (c.play) {
+        EXPECT_LT(timed([&] { EXPECT_EQ(engine->play(), PlayResult::Started); }).count(), atOnce.count())
+            << "ms for Play";
+    }
+    if (c.close == Close::OnceGivenUp) {
+        // The closing and the next opening now wait on the server, on a thread of their own.
+        ASSERT_TRUE(tickUntil([&] { return said(audioDeviceLostText); }));
+        ASSERT_TRUE(engine->isReopening());
+    }
+    if (c.close != Close::Never) {
+        EXPECT_LT(timed([&] { engine->releaseVoices(); }).count(), atOnce.count()) << "ms for the release";
+        EXPECT_FALSE(engine->audioDevice.isOpen());
+        EXPECT_EQ(alcGetCurrentContext(), nullptr);
+        EXPECT_LT(timed([&] { engine.reset(); }).count(), atOnce.count()) << "ms for the engine's end";
+        return;
+    }
+
+    // An unanswered pause or resume is a frozen server too: the device is
+    // given up, and comes back with the server.
+    ASSERT_TRUE(tickUntil([&] { return said(audioDeviceLostText); }));
+    EXPECT_LT(longestTick.count(), atOnce.count()) << "ms for the longest tick";
+    server->thaw();
+    ASSERT_TRUE(tickUntil([&] { return said(audioDeviceBackText); })) << server->log();
+    EXPECT_LT(longestTick.count(), atOnce.count()) << "ms for the longest tick";
+    if (!c.play) {
+        const std::size_t back = server->recordedFrames();
+        tickFor(1s);
+        EXPECT_EQ(server->level(back, server->recordedFrames()), 0.0) << "stopped, yet something sounds";
+        EXPECT_TRUE(engine->audioDevice.isPaused());
+        EXPECT_EQ(engine->play(), PlayResult::Started);
+    }
+    EXPECT_TRUE(hears(before)) << "heard " << server->recentLevel(200ms) << ", before " << before;
+}
+
+INSTANTIATE_TEST_SUITE_P(SoundServer, FirstSecondsOfAFreeze,
+                         testing::Values(FirstSecondsCase{"Stop", true, false, Close::Never},
+                                         FirstSecondsCase{"StopThenPlay", true, true, Close::Never},
+                                         FirstSecondsCase{"SleepTimerEnds", true, false, Close::Never, true},
+                                         FirstSecondsCase{"Close", false, false, Close::AtOnce},
+                                         FirstSecondsCase{"StopThenClose", true, false, Close::AtOnce},
+                                         FirstSecondsCase{"CloseOnceGivenUp", false, false, Close::OnceGivenUp}),
+                         [](const testing::TestParamInfo<FirstSecondsCase>& info) { return info.param.name; });
+
 TEST_F(SoundServer, TenReconnectionsLeaveNoVoiceBufferDeviceOrThreadBehind)
 {
     const double before = playTone("sounds/silence.wav:false:0:true:false\n");
@@ -428,6 +551,24 @@ protected:
     bool startsWithServer() const override { return false; }
 };
 
+// Without a device there are no voices to fill: a load reads no sound file
+// (an Ogg Vorbis one would be decoded on a worker; a device that comes later
+// gets them read then).
+TEST_F(NoServerAtStart, ALoadReadsNoSoundFile)
+{
+    install.write("sounds/tone.ogg", fixture::oggVorbisTones(2, PulseServer::rate, PulseServer::rate));
+    OpenedFiles opened(install.path() / "sounds");
+    engine->openAudioDevice();
+    ASSERT_FALSE(engine->audioDevice.isOpen());
+    load("sounds/tone.ogg:true:0:false:true\nsounds/tone.wav:false:0:false:true\n");
+    tickFor(300ms);
+    EXPECT_TRUE(engine->loaded);
+    EXPECT_EQ(opened.names(), std::set<std::string>{}) << "read without a device";
+    // The watch sees a worker's reading.
+    DecodeWorkers({(install.path() / "sounds/tone.ogg").string()}, 1).next();
+    EXPECT_EQ(opened.names(), std::set<std::string>{"tone.ogg"});
+}
+
 TEST_F(NoServerAtStart, SaysSoAndLoadsWithoutPlaying)
 {
     engine->openAudioDevice();
@@ -447,13 +588,100 @@ TEST_F(NoServerAtStart, SaysSoAndLoadsWithoutPlaying)
     EXPECT_EQ(engine->getVoiceGain(0), sliderValue(30));
     EXPECT_EQ(engine->masterPosition, 20);
 
-    // The attempts to open a device go on, about once a second, and fail
-    // without a word.
+    // The attempts to open a device go on, each a while after the last,
+    // and fail without a word on the status line.
     statusTexts.clear();
     tickFor(2s);
     EXPECT_TRUE(statusTexts.empty());
     EXPECT_FALSE(engine->audioDevice.isOpen());
     EXPECT_EQ(alcGetCurrentContext(), nullptr);
+}
+
+// Standard error into a file for the life of the object.
+class CapturedStandardError {
+public:
+    explicit CapturedStandardError(const std::filesystem::path& file) : file(file)
+    {
+        std::fflush(stderr);
+        saved = dup(STDERR_FILENO);
+        const int into = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        dup2(into, STDERR_FILENO);
+        close(into);
+    }
+    ~CapturedStandardError() { restore(); }
+
+    // Every line written meanwhile, with how often.
+    std::map<std::string, int> lines()
+    {
+        restore();
+        std::map<std::string, int> counted;
+        std::ifstream in(file);
+        for (std::string line; std::getline(in, line);)
+            ++counted[line];
+        return counted;
+    }
+
+private:
+    void restore()
+    {
+        if (saved < 0)
+            return;
+        std::fflush(stderr);
+        dup2(saved, STDERR_FILENO);
+        close(saved);
+        saved = -1;
+    }
+
+    std::filesystem::path file;
+    int saved = -1;
+};
+
+// No sound server and no sound card: OpenAL Soft's own order of backends
+// (PulseAudio, then ALSA), and ALSA with a configuration of no device. Each
+// attempt to open an output fails, and makes ALSA write its lines again.
+TEST(NoAudioOutputAtAll, AttemptsThinOutAndAlsaSaysEachLineOnce)
+{
+    TempDir dir;
+    const PulseServer none(dir.path() / "pulse");  // its environment, without a daemon
+    unsetenv("ALSOFT_DRIVERS");
+    setenv("ALSA_CONFIG_PATH", dir.write("alsa.conf", "").c_str(), 1);
+    CapturedStandardError captured(dir.path() / "stderr.txt");
+
+    Engine engine;
+    engine.openAudioDevice();
+    ASSERT_FALSE(engine.audioDevice.isOpen());
+    // The ticks from an attempt's failure to the next attempt.
+    std::vector<std::uint32_t> waits;
+    std::uint32_t failedAt = engine.tickCount;
+    bool attempting = false;
+    const auto deadline = Clock::now() + 60s;
+    while (waits.size() < 8 && Clock::now() < deadline) {
+        engine.tick();
+        if (engine.isReopening() && !attempting)
+            waits.push_back(engine.tickCount - failedAt);
+        else if (!engine.isReopening() && attempting)
+            failedAt = engine.tickCount;
+        attempting = engine.isReopening();
+        std::this_thread::sleep_for(1ms);
+    }
+    EXPECT_FALSE(engine.audioDevice.isOpen());
+    engine.releaseVoices();
+    EXPECT_EQ(waits, (std::vector<std::uint32_t>{10, 20, 40, 80, 100, 100, 100, 100}))
+        << "each wait twice the one before, up to 10 s";
+
+    const std::map<std::string, int> said = captured.lines();
+    int alsaLines = 0;
+    for (const auto& [line, times] : said) {
+        if (line.rfind("ALSA lib ", 0) == 0) {
+            ++alsaLines;
+            EXPECT_EQ(times, 1) << line;
+        }
+    }
+    EXPECT_GE(alsaLines, 1) << "ALSA said nothing: the test shows nothing";
+    // Worded as ALSA's own handler words them.
+    const std::regex alsaWording(R"(ALSA lib [a-z_]+\.c:[0-9]+:\([a-z_]+\) Unknown PCM default)");
+    EXPECT_TRUE(std::any_of(said.begin(), said.end(),
+                            [&](const auto& line) { return std::regex_match(line.first, alsaWording); }));
 }
 
 } // namespace

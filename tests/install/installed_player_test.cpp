@@ -5,6 +5,7 @@
 // build: debian_package_test.)
 #include <unistd.h>
 
+#include <fstream>
 #include <sstream>
 
 #include "installed_player.h"
@@ -117,6 +118,62 @@ TEST(StagedInstallTree, DesktopEntryAndMetainfoAreValid)
     for (const char* complaint : {"E: ", "W: ", "I: "})
         EXPECT_EQ(metainfo.output.find(complaint), std::string::npos) << metainfo.output;
 }
+
+// The installed quenvale-check and quenvale-render, run from a folder that
+// holds no installation, work on the installation the launcher would start
+// the player in: the person's own when there is one, else the installed demo.
+struct ToolCase {
+    const char* name;
+    bool personal;  // the person has an installation of their own
+};
+
+void PrintTo(const ToolCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class StagedTools : public testing::TestWithParam<ToolCase> {};
+
+TEST_P(StagedTools, WorkOnTheInstallationTheLauncherWouldStartIn)
+{
+    StagedInstall staged;
+    const fs::path prefix = staged.prefix();
+    TempDir elsewhere;
+    const fs::path home = elsewhere.path() / "home";
+    const fs::path empty = elsewhere.path() / "empty";
+    fs::create_directories(home);
+    fs::create_directories(empty);
+    std::string ambience;
+    if (GetParam().personal) {
+        const fs::path own = home / ".local/share/quenvale";
+        fs::create_directories(own / "data");
+        std::ofstream(own / "data/descriptor.lst") << "Mine:mine.txt\n";
+        std::ofstream(own / "data/mine.txt") << "// no sounds\n";
+        ambience = "Mine";
+    } else {
+        std::istringstream catalogue(readText(prefix / "share/quenvale/data/descriptor.lst"));
+        std::getline(catalogue, ambience);
+        ambience = ambience.substr(0, ambience.find(':'));
+    }
+    const std::string inEmptyFolder =
+        "cd " + quoted(empty) + " && env -u XDG_DATA_HOME -u ALSOFT_DRIVERS HOME=" + quoted(home) + " ";
+
+    const Outcome check = runShell(inEmptyFolder + quoted(prefix / "bin/quenvale-check"));
+    EXPECT_NE(check.output.find("== " + ambience + " ("), std::string::npos) << check.output;
+    if (!GetParam().personal) {
+        EXPECT_EQ(check.status, 0) << "the installed demo has errors:\n" << check.output;
+    }
+
+    const Outcome render =
+        runShell(inEmptyFolder + quoted(prefix / "bin/quenvale-render") + " --seconds 1 --seed 1 0 out.wav");
+    EXPECT_EQ(render.status, 0) << render.output;
+    EXPECT_NE(render.output.find("of '" + ambience + "'"), std::string::npos) << render.output;
+    EXPECT_TRUE(fs::is_regular_file(empty / "out.wav")) << "OUTPUT is relative to the working folder";
+}
+
+INSTANTIATE_TEST_SUITE_P(Installed, StagedTools,
+                         testing::Values(ToolCase{"TheInstalledDemo", false}, ToolCase{"ThePersonsOwn", true}),
+                         [](const testing::TestParamInfo<ToolCase>& info) { return info.param.name; });
 
 struct LaunchCase {
     const char* name;

@@ -123,12 +123,32 @@ protected:
         EXPECT_TRUE(reply.ok) << "Next: " << reply.text;
     }
 
+    void play()
+    {
+        const mpris::Reply reply = bus.call(playerInterface, "Play");
+        EXPECT_TRUE(reply.ok) << "Play: " << reply.text;
+    }
+
+    bool showsTitle(const std::string& name)
+    {
+        return get("Metadata").find("'xesam:title': <'" + name + "'>") != std::string::npos;
+    }
+
+    // Next while stopped loads the next ambience and leaves it silent (a
+    // burst of Next calls loads once it is over): wait for it, then Play.
+    void nextAndPlay(const std::string& name)
+    {
+        next();
+        EXPECT_TRUE(eventually([&] { return showsTitle(name); }, std::chrono::seconds(10))) << get("Metadata");
+        play();
+    }
+
     // The player plays the ambience titled `name`, and still answers.
     void expectPlaying(const std::string& name)
     {
-        EXPECT_EQ(get("PlaybackStatus"), "'Playing'");
-        const std::string metadata = get("Metadata");
-        EXPECT_NE(metadata.find("'xesam:title': <'" + name + "'>"), std::string::npos) << metadata;
+        EXPECT_TRUE(eventually([&] { return get("PlaybackStatus") == "'Playing'" && showsTitle(name); },
+                               std::chrono::seconds(10)))
+            << get("PlaybackStatus") << " " << get("Metadata");
         EXPECT_TRUE(player->running());
         EXPECT_EQ(x.viewableWindowsOf(player->pid()).size(), 1u) << "a dialog is showing";
     }
@@ -191,7 +211,7 @@ TEST_P(HostileFile, TheWindowShowsAndAnswersAndTheRestLoads)
         EXPECT_EQ(get("PlaybackStatus"), "'Stopped'");
         EXPECT_TRUE(player->running());
     } else {
-        next();
+        nextAndPlay("Good");
         expectPlaying("Good");
         next();  // Bad: its description may be the spoilt file
         expectPlaying(std::string(c.place.path) == "data/bad.txt" ? "Good" : "Bad");
@@ -224,7 +244,7 @@ TEST_F(HostilePlayer, TenThousandAmbiencesShowTheWindowPromptly)
     // quiet machine shows it within 2 s (bench/ measures it).
     ASSERT_NO_FATAL_FAILURE(startPlayer(std::chrono::seconds(60)));
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30)) << "only a hang takes this long";
-    next();
+    nextAndPlay("Good");
     expectPlaying("Good");
     expectSaid("data/descriptor.lst:10001: more than 10000 ambiences: the 1 from here on are left out");
     player->stop();
@@ -239,7 +259,7 @@ TEST_F(HostilePlayer, OddNamesAreShownSafelyAndTooLongOnesLeftOut)
     install.write("data/descriptor.lst", "\xEF\xBB\xBFGood:good.txt\n" + std::string(10u << 20, 'n') + ":bad.txt\n");
     install.write("data/good.txt", "image=images/\x1b[8mhidden.jpg\nsounds/a.wav:true:0:false:true\n");
     ASSERT_NO_FATAL_FAILURE(startPlayer());
-    next();
+    nextAndPlay("Good");
     expectPlaying("Good");
     expectSaid("data/descriptor.lst:2: a display name of 10485760 bytes, longer than 1024: the ambience is left out");
     expectSaid("images/\\x1b[8mhidden.jpg");

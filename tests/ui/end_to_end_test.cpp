@@ -9,6 +9,7 @@
 #include <unistd.h>
 #include <X11/Xlib.h>
 
+#include <chrono>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -231,6 +232,24 @@ TEST_F(PlayerDrag, AnyPressInTheStripMovesTheWindowByThePointersTravel)
         ASSERT_NO_FATAL_FAILURE(dragWindow(c.start, c.travels));
         EXPECT_TRUE(player->running());
     }
+}
+
+// A press soon after a drag, where the window now has the pointer, comes as
+// a double click (the window moved with the pointer): it drags all the same,
+// as a person who moves the window in two pulls expects.
+TEST_F(PlayerDrag, APressRightAfterADragStillDrags)
+{
+    const Point before = origin();
+    const Point press = before + Point{120, 12};
+    ASSERT_TRUE(pointer.moveTo(press));
+    ASSERT_TRUE(pointer.press(1));
+    ASSERT_TRUE(pointer.moveTo(press + Point{9, 7}));
+    expectWindowAt(before + Point{9, 7});
+    ASSERT_TRUE(pointer.release(1));
+    ASSERT_TRUE(pointer.press(1));
+    ASSERT_TRUE(pointer.moveTo(press + Point{30, 20}));
+    expectWindowAt(before + Point{30, 20});
+    ASSERT_TRUE(pointer.release(1));
 }
 
 TEST_F(PlayerDrag, OtherPressesLeaveTheWindowWhereItIs)
@@ -581,6 +600,23 @@ TEST_F(PlayerBackground, ThePictureIsReadOnceAndKept)
     expectBackgroundDrawn();
     EXPECT_EQ(pictureFailures(), 0u) << log();
     EXPECT_TRUE(player->running());
+}
+
+// The tests' own pointer: a move answers at once, also to where the pointer
+// is already (xdotool's --sync would wait 15 s there), and the pointer is then
+// where it was sent.
+TEST(TestPointer, MovesAtOnceWhereverThePointerIs)
+{
+    Pointer pointer;
+    const Point first{100, 120}, second{300, 200};
+    ASSERT_TRUE(pointer.moveTo(first));
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(pointer.moveTo(first));
+    EXPECT_EQ(pointer.position(), first);
+    EXPECT_TRUE(pointer.moveTo(second));
+    EXPECT_EQ(pointer.position(), second);
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    EXPECT_LT(took.count(), 5000) << "ms for three moves";
 }
 
 } // namespace

@@ -17,7 +17,15 @@ target_link_libraries(mpris_player_test PRIVATE quenvale_mpris_client quenvale_t
 target_compile_definitions(mpris_player_test PRIVATE QUENVALE_PLAYER="$<TARGET_FILE:quenvale>")
 add_dependencies(mpris_player_test quenvale)
 
-foreach(target mpris_window_test mpris_player_test)
+# The built player on a private PulseAudio daemon that the test freezes
+# (pulseaudio and pulseaudio-utils; skipped without them).
+add_executable(sound_server_player_test ${CMAKE_CURRENT_LIST_DIR}/sound_server_player_test.cpp)
+target_link_libraries(sound_server_player_test PRIVATE quenvale_mpris_client quenvale_test_support
+  GTest::gtest_main)
+target_compile_definitions(sound_server_player_test PRIVATE QUENVALE_PLAYER="$<TARGET_FILE:quenvale>")
+add_dependencies(sound_server_player_test quenvale)
+
+foreach(target mpris_window_test mpris_player_test sound_server_player_test)
   # gtest_discover_tests runs the listing and every test through the emulator.
   set_target_properties(${target} PROPERTIES CROSSCOMPILING_EMULATOR "${DBUS_RUN_SESSION};--")
   quenvale_gui_test(${target})

@@ -101,17 +101,21 @@ TEST_F(PlayerOnTheBus, ServesTheControlsUntilQuit)
     EXPECT_EQ(get("Identity", rootInterface), "'Quenvale'");
     EXPECT_EQ(get("PlaybackStatus"), "'Stopped'");
 
+    // Stopped, Next loads the first ambience and stays stopped; Play plays it.
     call("Next");
-    EXPECT_EQ(get("PlaybackStatus"), "'Playing'");
-    const std::string metadata = get("Metadata");
-    EXPECT_NE(metadata.find("'xesam:title': <'Brook'>"), std::string::npos) << metadata;
+    std::string metadata;
+    EXPECT_TRUE(eventually([&] { return (metadata = get("Metadata")).find("'xesam:title': <'Brook'>") != std::string::npos; }))
+        << metadata;
     EXPECT_NE(metadata.find("'mpris:artUrl': <'file:///"), std::string::npos) << metadata;
+    EXPECT_EQ(get("PlaybackStatus"), "'Stopped'");
+    call("Play");
+    EXPECT_EQ(get("PlaybackStatus"), "'Playing'");
     EXPECT_TRUE(bus.set(playerInterface, "Volume", "0.3").ok);
     EXPECT_EQ(std::stod(get("Volume")), 0.3);
     call("Previous");
-    EXPECT_NE(get("Metadata").find("'xesam:title': <'Rain'>"), std::string::npos);
+    EXPECT_TRUE(eventually([&] { return get("Metadata").find("'xesam:title': <'Rain'>") != std::string::npos; }));
     call("PlayPause");
-    EXPECT_EQ(get("PlaybackStatus"), "'Paused'");
+    EXPECT_EQ(get("PlaybackStatus"), "'Stopped'");
 
     const mpris::Reply quit = bus.call(rootInterface, "Quit");
     EXPECT_TRUE(quit.ok) << "the reply to Quit was lost: " << quit.text;

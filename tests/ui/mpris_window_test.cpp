@@ -7,9 +7,12 @@
 #include <AL/al.h>
 #include <gio/gio.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <string_view>
 
 #include <wx/choice.h>
 #include <wx/log.h>
@@ -155,8 +158,8 @@ TEST_F(MediaControls, IntrospectionListsBothInterfaces)
           "readonly as SupportedUriSchemes = [];", "readonly as SupportedMimeTypes = [];",
           "readonly s PlaybackStatus = 'Stopped';", "readwrite d Rate = 1.0;", "readonly a{sv} Metadata = {};",
           "readwrite d Volume = 1.0;", "readonly d MinimumRate = 1.0;", "readonly d MaximumRate = 1.0;",
-          "readonly b CanGoNext = true;", "readonly b CanGoPrevious = true;", "readonly b CanPlay = true;",
-          "readonly b CanPause = true;", "readonly b CanSeek = false;", "readonly b CanControl = true;"})
+          "readonly b CanGoNext = true;", "readonly b CanGoPrevious = true;", "readonly b CanPlay = false;",
+          "readonly b CanPause = false;", "readonly b CanSeek = false;", "readonly b CanControl = true;"})
         EXPECT_NE(reply.text.find(line), std::string::npos) << "no \"" << line << "\" in\n" << reply.text;
 }
 
@@ -181,8 +184,6 @@ TEST_F(MediaControls, PropertiesThatNeverChange)
         {playerInterface, "MaximumRate", "1.0"},
         {playerInterface, "CanGoNext", "true"},
         {playerInterface, "CanGoPrevious", "true"},
-        {playerInterface, "CanPlay", "true"},
-        {playerInterface, "CanPause", "true"},
         {playerInterface, "CanControl", "true"},
         {playerInterface, "CanSeek", "false"},
         {playerInterface, "Position", "int64 0"},
@@ -197,6 +198,19 @@ TEST_F(MediaControls, PropertiesThatNeverChange)
     EXPECT_FALSE(bus.set(playerInterface, "PlaybackStatus", "'Playing'").ok);
     EXPECT_FALSE(bus.set(playerInterface, "Metadata", "@a{sv} {}").ok);
     EXPECT_FALSE(window->engine.loaded);
+}
+
+TEST_F(MediaControls, CanPlayAndCanPauseOnceAnAmbienceIsLoaded)
+{
+    openPlayer();
+    for (const char* property : {"CanPlay", "CanPause"}) {
+        EXPECT_EQ(get(property), "false") << property << ": nothing is loaded";
+        EXPECT_FALSE(bus.set(playerInterface, property, "true").ok) << property << " took a value";
+    }
+    choose(0);
+    stop();
+    for (const char* property : {"CanPlay", "CanPause"})
+        EXPECT_EQ(get(property), "true") << property;
 }
 
 TEST_F(MediaControls, MetadataOfEachAmbience)
@@ -218,8 +232,8 @@ TEST_F(MediaControls, MetadataOfEachAmbience)
 TEST_F(MediaControls, TransportActsAsTheButtons)
 {
     openPlayer();
-    // A start of play shows no text of its own.
-    const std::string untouched = "(untouched)";
+    // Pause stops, as Stop does: Play starts the ambience from its beginning
+    // again, so the player is never "Paused".
     struct Step {
         const char* method;
         const char* playbackStatus;
@@ -230,22 +244,27 @@ TEST_F(MediaControls, TransportActsAsTheButtons)
         {"Play", "'Stopped'", "Nothing to Play", 0},
         {"PlayPause", "'Stopped'", "Nothing to Play", 0},
         {"Pause", "'Stopped'", "Stopped", 0},
-        {"Next", "'Playing'", finished, AL_PLAYING},
-        {"Pause", "'Paused'", "Stopped", AL_STOPPED},
-        {"PlayPause", "'Playing'", untouched, AL_PLAYING},
+        {"Next", "'Stopped'", "Stopped", AL_INITIAL},  // loaded, and left stopped
+        {"Play", "'Playing'", "Playing", AL_PLAYING},
+        {"Pause", "'Stopped'", "Stopped", AL_STOPPED},
+        {"PlayPause", "'Playing'", "Playing", AL_PLAYING},
         {"Play", "'Playing'", "Already Playing", AL_PLAYING},
-        {"PlayPause", "'Paused'", "Stopped", AL_STOPPED},
-        {"Play", "'Playing'", untouched, AL_PLAYING},
-        {"Stop", "'Paused'", "Stopped", AL_STOPPED},
-        {"Stop", "'Paused'", "Stopped", AL_STOPPED},
-        {"PlayPause", "'Playing'", untouched, AL_PLAYING},
-        {"Stop", "'Paused'", "Stopped", AL_STOPPED},
+        {"PlayPause", "'Stopped'", "Stopped", AL_STOPPED},
+        {"Play", "'Playing'", "Playing", AL_PLAYING},
+        {"Stop", "'Stopped'", "Stopped", AL_STOPPED},
+        {"Stop", "'Stopped'", "Stopped", AL_STOPPED},
+        {"PlayPause", "'Playing'", "Playing", AL_PLAYING},
+        {"Next", "'Playing'", finished, AL_PLAYING},  // playing, the next one plays
+        {"Stop", "'Stopped'", "Stopped", AL_STOPPED},
     };
     int number = 0;
     for (const Step& step : steps) {
         SCOPED_TRACE("step " + std::to_string(number++) + ": " + step.method);
-        window->statusLine->ChangeValue(untouched);
+        window->statusLine->ChangeValue("(untouched)");
         call(step.method);
+        if (std::string_view(step.method) == "Next") {
+            ASSERT_TRUE(waitFor([&] { return status() == step.statusLine; })) << status();
+        }
         EXPECT_EQ(status(), step.statusLine);
         EXPECT_EQ(get("PlaybackStatus"), step.playbackStatus);
         EXPECT_EQ(window->engine.playing, step.voice == AL_PLAYING);
@@ -258,20 +277,26 @@ TEST_F(MediaControls, TransportActsAsTheButtons)
 TEST_F(MediaControls, NextAndPreviousChooseAsTheChooserWraparound)
 {
     openPlayer();
+    // From nothing loaded, Previous goes to the last (and Next to the first),
+    // and the player stays stopped.
+    call("Previous");
+    ASSERT_TRUE(waitFor([&] { return window->engine.loaded; }));
+    EXPECT_EQ(chosen(), 2);
+    EXPECT_EQ(get("PlaybackStatus"), "'Stopped'");
+    call("Play");
     struct Step {
         const char* method;
         int ambience;
     };
-    // From nothing loaded, Previous goes to the last and Next to the first.
-    const Step steps[] = {{"Previous", 2}, {"Next", 0}, {"Next", 1}, {"Next", 2}, {"Next", 0},
-                          {"Previous", 2}, {"Previous", 1}, {"Previous", 0}};
+    const Step steps[] = {{"Next", 0},     {"Next", 1},     {"Next", 2},     {"Next", 0},
+                          {"Previous", 2}, {"Previous", 1}, {"Previous", 0}, {"Next", 1}};
     for (const Step& step : steps) {
         SCOPED_TRACE(std::string(step.method) + " to ambience " + std::to_string(step.ambience));
         statusTexts.clear();
         call(step.method);
+        ASSERT_TRUE(waitFor([&] { return !statusTexts.empty() && status() == finished; })) << status();
         const std::vector<wxString> fromTheBus = statusTexts;
         EXPECT_EQ(chosen(), step.ambience);
-        EXPECT_EQ(status(), finished);
         EXPECT_EQ(window->engine.sources.size(), static_cast<std::size_t>(step.ambience + 1));
         EXPECT_EQ(get("Metadata"), metadataOf(step.ambience));
         EXPECT_EQ(get("PlaybackStatus"), "'Playing'");
@@ -281,11 +306,111 @@ TEST_F(MediaControls, NextAndPreviousChooseAsTheChooserWraparound)
         choose(step.ambience);
         EXPECT_EQ(fromTheBus, statusTexts);
     }
-    // From a stop, Next loads and plays the next one.
-    stop();
+}
+
+// "If playback is paused or stopped, it remains that way": the next
+// ambience is loaded, and stays silent with its one-shots unarmed until Play.
+TEST_F(MediaControls, NextAndPreviousWhileStoppedLoadAndStaySilent)
+{
+    writeSound("sounds/a.wav");
+    writeSound("sounds/b.wav");
+    install.write("data/descriptor.lst", "Calm:calm.txt\nShots:shots.txt\n");
+    install.write("data/calm.txt", "sounds/a.wav:true:0:false:true\n");
+    install.write("data/shots.txt", "sounds/a.wav:true:0:false:true\nsounds/b.wav:false:0:true:false\n");
+    openQuietWindow();
+    window->startMediaControls();
+    ASSERT_TRUE(waitFor([this] { return bus.nameOwned(); }));
+    for (const char* method : {"Next", "Previous"}) {
+        SCOPED_TRACE(method);
+        choose(0);
+        call("Stop");
+        statusTexts.clear();
+        call(method);
+        ASSERT_TRUE(waitFor([&] { return chosen() == 1; }));
+        EXPECT_EQ(statusTexts, (std::vector<wxString>{"Stopped", "Loading Audio Data, please wait...",
+                                                      "1 of 2 loaded...", "2 of 2 loaded...", "Stopped"}));
+        EXPECT_TRUE(window->engine.loaded);
+        EXPECT_FALSE(window->engine.playing);
+        EXPECT_FALSE(window->engine.oneShotsArmed);
+        EXPECT_TRUE(window->engine.audioDevice.isPaused());
+        EXPECT_EQ(sourceState(0), AL_INITIAL) << "a voice was started";
+        EXPECT_EQ(sourceState(1), AL_INITIAL);
+        EXPECT_EQ(get("PlaybackStatus"), "'Stopped'");
+        EXPECT_NE(get("Metadata").find("'xesam:title': <'Shots'>"), std::string::npos);
+
+        call("Play");
+        EXPECT_EQ(status(), "Playing");
+        EXPECT_EQ(sourceState(0), AL_PLAYING);
+        EXPECT_EQ(sourceState(1), AL_INITIAL) << "the one-shot waits for its turn";
+        EXPECT_TRUE(window->engine.oneShotsArmed);
+        EXPECT_EQ(get("PlaybackStatus"), "'Playing'");
+    }
+}
+
+// Next and Previous step from the ambience last tried, so one whose
+// description cannot be read is passed over, not tried again and again.
+TEST_F(MediaControls, NextAndPreviousStepPastAnAmbienceThatCannotBeRead)
+{
+    writeSound("sounds/a.wav");
+    install.write("data/descriptor.lst", "First:a.txt\nGone:gone.txt\nThird:a.txt\nFourth:a.txt\n");
+    install.write("data/a.txt", "sounds/a.wav:true:0:false:true\n");
+    openQuietWindow();
+    window->startMediaControls();
+    ASSERT_TRUE(waitFor([this] { return bus.nameOwned(); }));
+    wxLogNull quiet;  // the missing file's log line
+    choose(0);
+    struct Step {
+        const char* method;
+        int chosen;           // what the chooser shows after it
+        const char* said;
+    };
+    const Step steps[] = {
+        {"Next", 0, "Could not read Gone"}, {"Next", 2, finished.c_str()},  {"Previous", 2, "Could not read Gone"},
+        {"Previous", 0, finished.c_str()},  {"Previous", 3, finished.c_str()},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(std::string(step.method) + " to " + step.said);
+        statusTexts.clear();
+        call(step.method);
+        ASSERT_TRUE(waitFor([&] { return !statusTexts.empty() && status() == step.said; })) << status();
+        EXPECT_EQ(chosen(), step.chosen);
+        EXPECT_TRUE(window->engine.playing) << "what plays goes on";
+    }
+    // A choice in the chooser counts as tried too.
+    choose(1);
+    EXPECT_EQ(status(), "Could not read Gone");
     call("Next");
-    EXPECT_EQ(chosen(), 1);
+    ASSERT_TRUE(waitFor([&] { return chosen() == 2; })) << status();
+}
+
+// A burst of calls (a held key, a script) takes the net step and loads once,
+// while the bus is answered at once.
+TEST_F(MediaControls, ABurstOfNextAndPreviousLoadsOnceWhileTheBusIsAnswered)
+{
+    openPlayer();
+    choose(0);
+    statusTexts.clear();
+    GError* failure = nullptr;
+    GDBusConnection* client = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &failure);
+    ASSERT_TRUE(client) << failure->message;
+    const int nexts = 1000, previouses = 300;
+    for (int i = 0; i < nexts + previouses; ++i)
+        g_dbus_connection_call(client, mpris::busName.c_str(), mpris::objectPath.c_str(), playerInterface.c_str(),
+                               i % 13 < 10 ? "Next" : "Previous", nullptr, nullptr,
+                               G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(g_dbus_connection_flush_sync(client, nullptr, nullptr));
+    const auto asked = std::chrono::steady_clock::now();
     EXPECT_EQ(get("PlaybackStatus"), "'Playing'");
+    const auto answered = std::chrono::steady_clock::now() - asked;
+    EXPECT_LT(answered, std::chrono::seconds(2)) << "the bus waited on loads";
+
+    const int net = nexts - previouses;
+    const int expected = net % 3;
+    ASSERT_TRUE(waitFor([&] { return chosen() == expected && status() == finished; })) << status();
+    EXPECT_EQ(std::count(statusTexts.begin(), statusTexts.end(), "Loading Audio Data, please wait..."), 1)
+        << "one load for the whole burst";
+    EXPECT_EQ(get("Metadata"), metadataOf(expected));
+    g_object_unref(client);
 }
 
 TEST_F(MediaControls, NextWithAnEmptyCatalogueDoesNothing)
@@ -310,9 +435,10 @@ TEST_F(MediaControls, VolumeMovesTheMasterKnob)
         const char* value;
         int position;
     };
-    // Out of range is held to 0..1; the knob has 101 positions.
-    const Case cases[] = {{"0.25", 25}, {"-0.5", 0}, {"7.0", 100}, {"0.333", 33},
-                          {"0.0", 0},   {"0.996", 100}, {"0.5", 50}};
+    // Out of range is held to 0..1; the knob has 101 positions. A value too
+    // large for the knob's arithmetic is held too.
+    const Case cases[] = {{"0.25", 25}, {"-0.5", 0},    {"7.0", 100}, {"0.333", 33}, {"0.0", 0},
+                          {"1e300", 100}, {"-1e300", 0}, {"0.996", 100}, {"0.5", 50}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("Volume ") + c.value);
         const mpris::Reply reply = bus.set(playerInterface, "Volume", c.value);
@@ -370,7 +496,7 @@ TEST_F(MediaControls, TheKnobIsPaintedWhereTheVolumePutItWhateverFollows)
     g_object_unref(client);
 }
 
-TEST_F(MediaControls, RateZeroPausesOtherRatesChangeNothing)
+TEST_F(MediaControls, RateZeroStopsOtherRatesChangeNothing)
 {
     openPlayer();
     choose(0);
@@ -379,8 +505,9 @@ TEST_F(MediaControls, RateZeroPausesOtherRatesChangeNothing)
         EXPECT_EQ(get("Rate"), "1.0");
         EXPECT_EQ(get("PlaybackStatus"), "'Playing'");
     }
+    // A pause, which is a stop here: the player cannot take up where it stood.
     EXPECT_TRUE(bus.set(playerInterface, "Rate", "0.0").ok);
-    EXPECT_EQ(get("PlaybackStatus"), "'Paused'");
+    EXPECT_EQ(get("PlaybackStatus"), "'Stopped'");
     EXPECT_EQ(status(), "Stopped");
     EXPECT_EQ(sourceState(0), AL_STOPPED);
 }
@@ -454,7 +581,8 @@ TEST_F(MediaControls, EveryChangeIsSignalledOnceInOrder)
     // From the window, as the user uses it.
     play();  // nothing to play: nothing changes
     choose(1);
-    expected.push_back("{'PlaybackStatus': <'Playing'>, 'Metadata': <" + metadataOf(1) + ">}");
+    expected.push_back("{'PlaybackStatus': <'Playing'>, 'CanPlay': <true>, 'CanPause': <true>, 'Metadata': <" +
+                       metadataOf(1) + ">}");
     const int intensityBefore = window->intensitySlider->GetValue();
     window->intensityAutoBox->SetValue(true);
     sendCommand(wxEVT_CHECKBOX, ID_INTENSITY_AUTO, 1);
@@ -462,7 +590,7 @@ TEST_F(MediaControls, EveryChangeIsSignalledOnceInOrder)
     tick(2500);  // drifts move the intensity knob: no property of the bus
     EXPECT_NE(window->intensitySlider->GetValue(), intensityBefore) << "no drift happened";
     stop();
-    expected.push_back(playback("Paused"));
+    expected.push_back(playback("Stopped"));
     play();
     expected.push_back(playback("Playing"));
     play();  // already playing: nothing changes
@@ -475,15 +603,17 @@ TEST_F(MediaControls, EveryChangeIsSignalledOnceInOrder)
     ASSERT_TRUE(bus.set(playerInterface, "Volume", "0.6").ok);
     expected.push_back(volume(0.6));
     call("Next");
+    ASSERT_TRUE(waitFor([&] { return chosen() == 2; }));
     expected.push_back("{'Metadata': <" + metadataOf(2) + ">}");
     call("Pause");
-    expected.push_back(playback("Paused"));
-    call("Pause");  // paused already: nothing changes
+    expected.push_back(playback("Stopped"));
+    call("Pause");  // stopped already: nothing changes
     call("PlayPause");
     expected.push_back(playback("Playing"));
     call("Seek", {"1000"});
     // The last change, after which every earlier signal has arrived.
     call("Previous");
+    ASSERT_TRUE(waitFor([&] { return chosen() == 1; }));
     expected.push_back("{'Metadata': <" + metadataOf(1) + ">}");
 
     EXPECT_TRUE(waitFor([&] { return monitor.propertyChanges().size() >= expected.size(); }))
@@ -549,15 +679,14 @@ TEST_F(MediaControls, ASecondPlayerWaitsForTheName)
 
     // The bus still reaches the first.
     call("Next");
-    EXPECT_EQ(chosen(), 0);
+    EXPECT_TRUE(waitFor([&] { return chosen() == 0; }));
 
     // Once the first has gone, the name passes to the second.
     closeWindow();
     auto* secondChooser = wxStaticCast(second->FindWindow(ID_AMBIENCE_CHOOSER), wxChoice);
-    EXPECT_TRUE(waitFor([&] {
-        bus.call(playerInterface, "Next");
-        return secondChooser->GetSelection() == 0;
-    })) << "the second player never answered";
+    ASSERT_TRUE(waitFor([&] { return bus.nameOwned(); })) << "nobody took the name";
+    call("Next");
+    EXPECT_TRUE(waitFor([&] { return secondChooser->GetSelection() == 0; })) << "the second player never answered";
     EXPECT_EQ(log.lines.size(), 1u);
     delete second;
     pumpEvents();

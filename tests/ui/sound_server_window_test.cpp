@@ -10,6 +10,8 @@
 
 #include <chrono>
 #include <functional>
+#include <string>
+#include <vector>
 #include <memory>
 
 #include "support/pulse_server.h"
@@ -41,6 +43,12 @@ protected:
             tickUntil([&] { return !window->engine.isReopening(); });
         }
         AmbienceTest::TearDown();
+        // A closing left to finish alone ends before the process does, and
+        // OpenAL Soft's teardown with it.
+        if (server) {
+            server->thaw();
+            ::tickUntil([] {}, [] { return !AudioDevice::threadsStillWaiting(); }, 60s);
+        }
     }
 
     bool tickUntil(const std::function<bool()>& condition)
@@ -77,6 +85,31 @@ TEST_F(SoundServerWindow, StatusLineFollowsTheServerGoingAndComingBack)
     ASSERT_TRUE(tickUntil([&] { return shows(audioDeviceBackText); })) << server->log();
     EXPECT_EQ(statusTexts, (std::vector<wxString>{"1 of 1 loaded...", audioDeviceBackText}));
     EXPECT_EQ(sourceState(0), AL_PLAYING);
+}
+
+// Stop, Play and closing the window in the first seconds of a freeze, before
+// the device is given up: each answers at once, where a pause, resume or
+// closing on the frozen server would wait some 30 s.
+TEST_F(SoundServerWindow, StopPlayAndCloseInTheFirstSecondsOfAFreezeAnswerAtOnce)
+{
+    ASSERT_TRUE(server->start()) << server->log();
+    openQuietWindow();
+    choose(0);
+    ASSERT_TRUE(tickUntil([&] { return server->recentLevel(200ms) > 0.01; })) << "nothing reached the server";
+
+    server->freeze();
+    const auto timed = [](const std::function<void()>& action) {
+        const auto start = std::chrono::steady_clock::now();
+        action();
+        return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+    };
+    constexpr long atOnce = 3000;
+    EXPECT_LT(timed([&] { stop(); }), atOnce) << "ms for Stop";
+    EXPECT_TRUE(shows("Stopped"));
+    EXPECT_LT(timed([&] { play(); }), atOnce) << "ms for Play";
+    EXPECT_TRUE(shows("Playing"));
+    EXPECT_LT(timed([&] { closeWindow(); }), atOnce) << "ms for closing the window";
+    server->thaw();
 }
 
 // Not the first in the file: see the top.

@@ -194,8 +194,8 @@ TEST_F(Wiring, TransportTexts)
     stop();
     statusTexts.clear();
     play();
-    EXPECT_TRUE(statusTexts.empty()) << "Play sets no text";
-    EXPECT_EQ(window->statusLine->GetValue(), "Stopped");
+    EXPECT_EQ(statusTexts, (std::vector<wxString>{"Playing"})) << "the sounds start, and the line says so";
+    EXPECT_EQ(window->statusLine->GetValue(), "Playing");
     EXPECT_TRUE(window->engine.playing);
     EXPECT_EQ(sourceState(0), AL_PLAYING);
 }

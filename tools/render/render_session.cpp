@@ -2,6 +2,7 @@
 
 #include <AL/al.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -225,9 +226,19 @@ int renderSession(const RenderOptions& options, const RenderEnvironment& environ
         engine.setActivityAuto(true);
 
     // The window's timer first fires 100 ms after it starts: each block of
-    // 100 ms is mixed, then the tick that follows it runs.
+    // 100 ms is mixed, then the tick that follows it runs. The output limiter
+    // holds the mix back by its look-ahead: the file leaves out that many
+    // frames first (the limiter filling up), and they are mixed at the end.
     const int blockFrames = framesPerTick(options.rate);
-    std::vector<float> block(2 * static_cast<std::size_t>(blockFrames));
+    const int delay = engine.audioDevice.outputDelayFrames();
+    int delayLeft = delay;
+    std::vector<float> block(2 * static_cast<std::size_t>(std::max(blockFrames, delay)));
+    const auto renderAndWrite = [&](int frames) {
+        engine.audioDevice.renderLoopback(block.data(), frames);
+        const int skipped = std::min(delayLeft, frames);
+        delayLeft -= skipped;
+        return file->write(block.data() + 2 * static_cast<std::size_t>(skipped), frames - skipped, error);
+    };
     progress.start();
     for (std::int64_t done = 0; done < totalFrames;) {
         if (const int signal = interrupted()) {
@@ -236,8 +247,7 @@ int renderSession(const RenderOptions& options, const RenderEnvironment& environ
             return 128 + signal;
         }
         const int frames = static_cast<int>(std::min<std::int64_t>(blockFrames, totalFrames - done));
-        engine.audioDevice.renderLoopback(block.data(), frames);
-        if (!file->write(block.data(), frames, error)) {
+        if (!renderAndWrite(frames)) {
             progress.clear();
             say(out, error);
             return renderFailed;
@@ -245,6 +255,11 @@ int renderSession(const RenderOptions& options, const RenderEnvironment& environ
         done += frames;
         engine.tick();
         progress.update(done, totalFrames, options.rate);
+    }
+    if (!renderAndWrite(delay)) {
+        progress.clear();
+        say(out, error);
+        return renderFailed;
     }
     progress.finish(totalFrames, totalFrames, options.rate);
     const double renderSeconds = progress.elapsedSeconds();

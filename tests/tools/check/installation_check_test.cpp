@@ -326,6 +326,16 @@ const std::vector<FaultCase> faultCases = {
          d.write("sounds/loop.ogg", fixture::oggVorbis(1, rate, ramp));
      },
      "data/base.txt", 3, Severity::Warning, "looping sound sounds/loop.ogg steps"},
+    {"loop seam of a file a later line names without looping",
+     [](const TempDir& d) {
+         std::vector<float> ramp(loopFrames);
+         for (long n = 0; n < loopFrames; ++n)
+             ramp[static_cast<std::size_t>(n)] = -0.4f + 0.8f * static_cast<float>(n) / loopFrames;
+         d.write("sounds/loop.ogg", fixture::oggVorbis(1, rate, ramp));
+         // The file is read once for both lines: the first one's loop still counts.
+         d.write("data/base.txt", baseLines + busyLine + "sounds/loop.ogg:true:0:true:false\n");
+     },
+     "data/base.txt", 3, Severity::Warning, "looping sound sounds/loop.ogg steps"},
     {"clipping",
      [](const TempDir& d) { d.write("sounds/busy.ogg", fixture::oggVorbis(1, rate, seamlessLoop(busyFrames, 100, 1.3f))); },
      "data/base.txt", 5, Severity::Warning, "sample(s) at full scale, the first at"},

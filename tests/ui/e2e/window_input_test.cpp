@@ -331,6 +331,7 @@ TEST_F(WindowInput, StopAndPlayButtons)
 
     clickAt(centreOf(play));
     EXPECT_TRUE(waitFor([this] { return window->engine.playing; }));
+    EXPECT_EQ(status(), "Playing");
     EXPECT_TRUE(window->engine.oneShotsArmed);
     for (std::size_t i = 0; i < 3; ++i)
         EXPECT_EQ(sourceState(i), AL_PLAYING) << "looping sound " << i;

@@ -411,15 +411,41 @@ void XSession::forgetWindowManager()
 
 // ---------------------------------------------------------------------------
 
+Pointer::Pointer() : dpy(XOpenDisplay(nullptr))
+{
+    if (!dpy)
+        throw std::runtime_error("cannot open the X display");
+}
+
 Pointer::~Pointer()
 {
     for (int button : std::vector<int>(held))
         release(button);
+    XCloseDisplay(dpy);
 }
 
+// Not xdotool's own --sync: it waits for the pointer to move, and waits 15 s
+// when the pointer is there already. A pointer that is there already moves
+// off by a pixel first, so that the window under it sees it move, as it sees
+// a person's hand move before a press.
 bool Pointer::moveTo(Point screen)
 {
-    return xdotool("mousemove --sync " + std::to_string(screen.x) + " " + std::to_string(screen.y));
+    const auto move = [&](Point to) {
+        return xdotool("mousemove " + std::to_string(to.x) + " " + std::to_string(to.y)) &&
+               eventually([&] { return position() == to; }, 5s);
+    };
+    if (position() == screen && !move(screen + Point{1, 0}))
+        return false;
+    return move(screen);
+}
+
+Point Pointer::position()
+{
+    Window root = 0, child = 0;
+    int x = 0, y = 0, inWindowX = 0, inWindowY = 0;
+    unsigned int buttons = 0;
+    XQueryPointer(dpy, DefaultRootWindow(dpy), &root, &child, &x, &y, &inWindowX, &inWindowY, &buttons);
+    return {x, y};
 }
 
 bool Pointer::press(int button)

@@ -145,14 +145,20 @@ private:
 // pointer is there. Any button still held is released when the object goes.
 class Pointer {
 public:
+    Pointer();
     ~Pointer();
+    Pointer(const Pointer&) = delete;
+    Pointer& operator=(const Pointer&) = delete;
     bool moveTo(Point screen);
+    // Where the pointer is on the screen, as the X server has it.
+    Point position();
     bool press(int button = 1);
     bool release(int button = 1);
     bool click(Point screen, int button = 1);
 
 private:
     std::vector<int> held;
+    Display* dpy = nullptr;
 };
 
 } // namespace e2e
