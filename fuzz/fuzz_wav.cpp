@@ -1,8 +1,8 @@
-// Loading arbitrary bytes as a WAV voice through ALUT on OpenAL Soft's null
-// backend, as the player loads a sound: it must not fail, the voice must be
-// either silent or hold a valid buffer, and no buffer may be left behind.
+// Loading arbitrary bytes as a WAV voice through libsndfile on OpenAL Soft's
+// null backend, as the player loads a sound: it must not fail, the voice must
+// be either silent or hold a valid buffer, and no buffer may be left behind.
 #include <AL/al.h>
-#include <AL/alut.h>
+#include <AL/alc.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -28,8 +28,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     setenv("ALSOFT_DRIVERS", "null", 1);
     setenv("ALSOFT_LOGLEVEL", "0", 1);
-    if (alutInit(nullptr, nullptr) != AL_TRUE) {
-        std::fprintf(stderr, "alutInit: %s\n", alutGetErrorString(alutGetError()));
+    ALCdevice* device = alcOpenDevice(nullptr);
+    ALCcontext* context = device ? alcCreateContext(device, nullptr) : nullptr;
+    if (!context || !alcMakeContextCurrent(context)) {
+        std::fprintf(stderr, "no OpenAL device on the null backend\n");
         std::abort();
     }
     alGenSources(1, &source);

@@ -43,6 +43,7 @@ public:
     // meanwhile: no thread gets an audio call through until it returns.
     void close();
     bool isOpen() const { return device != nullptr; }
+    bool isLoopback() const { return loopback; }
 
     // Stops the device's mixing while nothing can sound, and starts it again
     // (ALC_SOFT_pause_device): a stopped player costs no processor time.

@@ -28,15 +28,29 @@ DecodeWorkers Engine::decodeEntries(std::size_t count) const
     // Without a device there are no voices to fill: nothing is read.
     for (std::size_t i = 0; i < count; ++i)
         files.push_back(audioDevice.isOpen() ? soundEntries[i].fileName : std::string());
-    return DecodeWorkers(std::move(files), decodeWorkers);
+    return DecodeWorkers(std::move(files), decodeWorkers, streamThresholdBytes);
 }
 
 void Engine::uploadNext(DecodeWorkers& decoded, std::size_t index)
 {
-    const DecodedSound& sound = decoded.next();
+    DecodedSound& sound = decoded.next();
     if (index < sources.size()) {
         const SoundEntry& entry = soundEntries[index];
-        uploadVoice(buffers[index], sources[index], entry.fileName.c_str(), entry.looping, sound);
+        SoundProblem problem;
+        if (sound.stream) {
+            // The voice's own buffer stays empty; a queue of the stream's
+            // takes its place on the source.
+            if (sources[index] != 0)
+                alSourcei(sources[index], AL_BUFFER, 0);
+            problem = streams.attach(sources[index], std::move(sound.stream), entry.looping);
+            if (!audioDevice.isLoopback())
+                streams.startFeeding();  // a loopback device's caller feeds them, in step with its mix
+        } else {
+            problem = uploadVoice(buffers[index], sources[index], entry.looping, sound);
+        }
+        if (!problem && sources[index] == 0)
+            problem = {soundProblem::noVoice, ""};
+        reportProblem(entry.fileName, problem);
     }
     decoded.giveBack();
 }
@@ -66,8 +80,7 @@ void Engine::loadAmbience()
             lastOneShotTick = tickCount;
             oneShotInterval = firstOneShotWait(r);
         } else {
-            if (i < sources.size())
-                alSourcePlay(sources[i]);
+            startVoice(i);
             if (entry.mixGroup == 0)
                 startGainRamp(static_cast<unsigned>(i), 1.0f, 100);
         }

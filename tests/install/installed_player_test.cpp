@@ -381,7 +381,7 @@ TEST_F(DebianPackage, HoldsTheInstallationAndRunsUnpacked)
     EXPECT_NE(control.output.find("Package: quenvale\n"), std::string::npos) << control.output;
     EXPECT_NE(control.output.find("Version: " + std::string(QUENVALE_VERSION) + "\n"), std::string::npos)
         << control.output;
-    for (const char* library : {"libwxgtk3.2-1", "libopenal1", "libalut0", "libvorbisfile3", "libgtk-3-0"})
+    for (const char* library : {"libwxgtk3.2-1", "libopenal1", "libsndfile1", "libvorbisfile3", "libgtk-3-0"})
         EXPECT_NE(control.output.find(library), std::string::npos) << library << " missing from " << control.output;
 
     // Unpacked into a throwaway root, the launcher starts the player there
