@@ -13,10 +13,12 @@
 #include <vorbis/vorbisfile.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <string>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -341,16 +343,18 @@ private:
     char chunk[32768];
 };
 
-const char* oggProblem(int result)
+// Why libvorbisfile would not open a stream, in words.
+SoundProblem oggProblem(int result)
 {
     switch (result) {
     case OV_EREAD:
-        return soundProblem::cannotOpen;
+        return {soundProblem::cannotOpen, "libvorbisfile: a read error"};
     case OV_EVERSION:
+        return {soundProblem::unsupportedEncoding, "libvorbisfile: a Vorbis version it does not know"};
     case OV_EBADHEADER:
-        return soundProblem::damaged;
+        return {soundProblem::damaged, "libvorbisfile: a damaged Vorbis header"};
     default:
-        return soundProblem::unknownFormat;
+        return {soundProblem::unknownFormat, "libvorbisfile: error " + std::to_string(result)};
     }
 }
 
@@ -380,6 +384,6 @@ std::unique_ptr<SoundReader> openOggVorbisReader(FileDescriptor& file, const std
         }
         file = FileDescriptor();
     }
-    problem = {oggProblem(result), "libvorbisfile: " + std::to_string(result)};
+    problem = oggProblem(result);
     return nullptr;
 }
