@@ -40,9 +40,14 @@ inline const char* vorbisChannelPlaces(int channels)
     return places[std::min(std::max(channels, 3), 8) - 3];
 }
 
-// `count` samples appended to `pcm` as 16-bit little-endian bytes.
+// `count` samples appended to `pcm` as 16-bit little-endian bytes: copied
+// as they are where the machine's own order is that.
 inline void appendShorts(std::vector<char>& pcm, const short* samples, std::size_t count)
 {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    const auto* bytes = reinterpret_cast<const char*>(samples);
+    pcm.insert(pcm.end(), bytes, bytes + 2 * count);
+#else
     const std::size_t at = pcm.size();
     pcm.resize(at + 2 * count);
     for (std::size_t i = 0; i < count; ++i) {
@@ -50,4 +55,5 @@ inline void appendShorts(std::vector<char>& pcm, const short* samples, std::size
         pcm[at + 2 * i] = static_cast<char>(value & 0xff);
         pcm[at + 2 * i + 1] = static_cast<char>(value >> 8);
     }
+#endif
 }

@@ -144,6 +144,18 @@ public:
     {
         if (!sound)
             return false;
+        // One or two channels of 16 bits or fewer: libsndfile's own 16-bit
+        // samples, which are the same as the float ones rounded back.
+        if (!dither && inChannels <= 2) {
+            out.resize(static_cast<std::size_t>(chunkFrames) * static_cast<std::size_t>(inChannels));
+            const sf_count_t got = sf_readf_short(sound.get(), out.data(), chunkFrames);
+            if (got <= 0) {
+                sound.reset();
+                return false;
+            }
+            appendShorts(pcm, out.data(), static_cast<std::size_t>(got) * static_cast<std::size_t>(inChannels));
+            return true;
+        }
         const sf_count_t got = sf_readf_float(sound.get(), in.data(), chunkFrames);
         if (got <= 0) {
             sound.reset();  // the end, or a read error: either ends the sound

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <string>
+#include <system_error>
 
 // One streamed voice. Every field is guarded by VoiceStreams::mutex, and so
 // is every audio call on the voice's source and buffers.
@@ -248,7 +249,12 @@ void VoiceStreams::startFeeding()
         std::lock_guard<std::mutex> lock(mutex);
         stopping = false;
     }
-    feeder = std::thread(&VoiceStreams::feedThread, this);
+    try {
+        feeder = std::thread(&VoiceStreams::feedThread, this);
+    } catch (const std::system_error&) {
+        // No thread to be had: each stream plays what its queue holds, and
+        // the next load tries again.
+    }
 }
 
 void VoiceStreams::stopFeeding()
@@ -269,6 +275,6 @@ void VoiceStreams::feedThread()
     while (!stopping) {
         for (const std::unique_ptr<Stream>& stream : streams)
             stream->feed();
-        wake.wait_for(lock, std::chrono::milliseconds(100));
+        wake.wait_for(lock, std::chrono::seconds(1));
     }
 }

@@ -64,9 +64,10 @@ public:
     // mix itself calls it before each block of at most feedFrames() frames.
     void feed();
     std::size_t feedFrames() const;
-    // Feeds on a thread of the engine's, ten times a second, for a device
-    // that plays on its own. Idempotent; stopFeeding (or the destructor)
-    // ends the thread.
+    // Feeds on a thread of the engine's, once a second, for a device that
+    // plays on its own: the queue stays two to three seconds ahead, and
+    // every call on a source waits for the mixer, so fewer wake-ups cost
+    // less. Idempotent; stopFeeding (or the destructor) ends the thread.
     void startFeeding();
     void stopFeeding();
 
