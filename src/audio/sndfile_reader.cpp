@@ -192,7 +192,10 @@ public:
 private:
     static SoundProblem problemOf(int error, const char* text)
     {
-        const std::string said = std::string("libsndfile: ") + (text ? text : "");
+        std::string said = std::string("libsndfile: ") + (text ? text : "");
+        // Its texts are sentences; ours go in brackets inside one.
+        if (!said.empty() && said.back() == '.')
+            said.pop_back();
         switch (error) {
         case SF_ERR_UNRECOGNISED_FORMAT:
             return {soundProblem::unknownFormat, said};

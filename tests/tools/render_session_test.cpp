@@ -137,7 +137,7 @@ TEST_F(RenderSession, SoundsThatCannotBeLoadedAreReportedAndStaySilent)
         "quenvale-render: cannot load sound 'sounds/missing.ogg': the file cannot be opened (No such file or "
         "directory); it stays silent",
         "quenvale-render: cannot load sound 'sounds/broken.wav': it is in no sound format the player reads "
-        "(libsndfile: Format not recognised.); it stays silent",
+        "(libsndfile: Format not recognised); it stays silent",
         "quenvale-render: cannot load sound 'sounds/broken.ogg': it is in no sound format the player reads "
         "(neither Ogg Vorbis nor another codec libsndfile reads); it stays silent",
         "quenvale-render: cannot load sound 'sounds/notes.m4a': its name does not end in a sound format the player "
