@@ -198,11 +198,16 @@ protected:
         return level;
     }
 
-    // Ticks until the recording holds a steady level, and returns it.
+    // Ticks until the recording holds a steady level of sound, and returns
+    // it. The recording starts with the server, so on a busy machine it can
+    // hold steady silence before the first samples reach it.
     double steadyLevel()
     {
         std::optional<double> level;
-        tickUntil([&] { return (level = steadyLevelNow()).has_value(); });
+        tickUntil([&] {
+            level = steadyLevelNow();
+            return level && *level > 0.0;
+        });
         return level.value_or(-1.0);
     }
 
