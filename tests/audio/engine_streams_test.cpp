@@ -26,6 +26,14 @@
 #include "support/temp_dir.h"
 #include "support/wav_fixture.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define QUENVALE_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QUENVALE_UNDER_ASAN 1
+#endif
+#endif
+
 namespace {
 
 // What a test does at a block of a session: the engine, and the block's
@@ -264,7 +272,11 @@ TEST_F(StreamedVoices, TenHoursOfStreamsLeaveMemoryAndOpenFilesAsTheyWere)
     EXPECT_GT(heard, 0.01) << "nothing heard";
     EXPECT_EQ(openDescriptors(), filesAfterOneHour);
     // A few MiB for the allocator's moods; a leak per loop would be far more.
+    // AddressSanitizer holds freed memory back for a while, and finds
+    // leaks itself.
+#ifndef QUENVALE_UNDER_ASAN
     EXPECT_LT(memory - memoryAfterOneHour, 4096);
+#endif
     EXPECT_EQ(engine.voiceStreams().count(), 3u);
     // An ambience of no sounds takes the voices and their queues away.
     engine.setAmbience({});
