@@ -3,12 +3,15 @@
 // installation (data/, images/), on a display, like the player itself.
 //
 //   quenvale_bench_driver load INDEX            time and peak memory of choosing ambience INDEX
-//   quenvale_bench_driver play INDEX SECONDS    CPU while INDEX plays, every voice audible and looping
+//   quenvale_bench_driver play INDEX SECONDS [streamed|whole]
+//                                               CPU while INDEX plays, every voice audible and looping;
+//                                               every sound streamed from its file, or every one held whole
 //   quenvale_bench_driver stopped SECONDS       CPU with the window open and nothing chosen
 //   quenvale_bench_driver tick INDEX TICKS      TICKS scheduler ticks, every voice ramping, both drifts due
 #include <AL/al.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -72,9 +75,12 @@ public:
         auto arg = [this](int i) { return i < argc ? std::atoi(argv[i].ToStdString().c_str()) : -1; };
         if (mode == "load" && argc == 3) {
             index = arg(2);
-        } else if (mode == "play" && argc == 4) {
+        } else if (mode == "play" && (argc == 4 || argc == 5)) {
             index = arg(2);
             length = arg(3);
+            holding = argc == 5 ? argv[4].ToStdString() : "";
+            if (!holding.empty() && holding != "streamed" && holding != "whole")
+                return usage();
         } else if (mode == "stopped" && argc == 3) {
             length = arg(2);
         } else if (mode == "tick" && argc == 4) {
@@ -103,7 +109,8 @@ public:
 private:
     bool usage()
     {
-        std::fprintf(stderr, "usage: quenvale_bench_driver load INDEX | play INDEX SECONDS | stopped SECONDS | tick INDEX TICKS\n");
+        std::fprintf(stderr, "usage: quenvale_bench_driver load INDEX | play INDEX SECONDS [streamed|whole] | "
+                             "stopped SECONDS | tick INDEX TICKS\n");
         return false;
     }
 
@@ -151,13 +158,20 @@ private:
                         took, before, peak, peak - before, window->engine.soundEntries.size());
             finish();
         } else if (mode == "play") {
+            if (holding == "streamed")
+                window->engine.streamThresholdBytes = 0;
+            else if (holding == "whole")
+                window->engine.streamThresholdBytes = UINT64_MAX;
             choose();
             // Every voice audible at full gain and looping, the ramps off, so
-            // the mix is the same as the floor program's.
+            // the mix is the same as the floor program's. A streamed voice
+            // loops through its stream, which the description says it does.
             for (std::size_t i = 0; i < window->engine.sources.size(); ++i) {
                 if (i < window->engine.gainRamps.size())
                     window->engine.gainRamps[i].rampActive = false;
                 window->setVoiceGain(static_cast<int>(i), 1.0f);
+                if (window->engine.voiceStreams().holds(window->engine.sources[i]))
+                    continue;
                 alSourcei(window->engine.sources[i], AL_LOOPING, AL_TRUE);
                 alSourcePlay(window->engine.sources[i]);
             }
@@ -202,6 +216,7 @@ private:
     }
 
     std::string mode;
+    std::string holding;  // "streamed", "whole", or empty: as the player decides
     int index = 0;
     int length = 0;
     SorellanWindow* window = nullptr;

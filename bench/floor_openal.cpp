@@ -1,11 +1,13 @@
 // The floor of playing an ambience: the least an OpenAL program does to play
 // the same sounds at the same gains. Decodes every sound of a description file
-// with libvorbisfile (WAV through ALUT), plays them all looping at gain 1, and
+// with libvorbisfile (anything else through libsndfile, as 16-bit samples),
+// plays them all looping at gain 1, and
 // reports the CPU it used over SECONDS of playing.
 //
 //   quenvale_bench_floor_openal SECONDS DESCRIPTION_FILE     (in the installation's folder)
 #include <AL/al.h>
-#include <AL/alut.h>
+#include <AL/alc.h>
+#include <sndfile.h>
 #include <vorbis/vorbisfile.h>
 
 #include <cctype>
@@ -42,6 +44,22 @@ ALuint loadOgg(const std::string& path)
     return buffer;
 }
 
+ALuint loadOther(const std::string& path)
+{
+    SF_INFO info{};
+    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+    if (!file)
+        return 0;
+    std::vector<short> pcm(static_cast<std::size_t>(info.frames) * static_cast<std::size_t>(info.channels));
+    sf_readf_short(file, pcm.data(), info.frames);
+    sf_close(file);
+    ALuint buffer = 0;
+    alGenBuffers(1, &buffer);
+    alBufferData(buffer, info.channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16, pcm.data(),
+                 static_cast<ALsizei>(pcm.size() * sizeof(short)), info.samplerate);
+    return buffer;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -51,7 +69,9 @@ int main(int argc, char** argv)
         return 2;
     }
     const int length = std::atoi(argv[1]);
-    if (!alutInit(nullptr, nullptr)) {
+    ALCdevice* device = alcOpenDevice(nullptr);
+    ALCcontext* context = device ? alcCreateContext(device, nullptr) : nullptr;
+    if (!context || !alcMakeContextCurrent(context)) {
         std::fprintf(stderr, "no audio device\n");
         return 1;
     }
@@ -67,8 +87,10 @@ int main(int argc, char** argv)
         const std::string path = line.substr(0, line.find(':'));
         if (path.size() < 4)
             continue;
-        const std::string type = path.substr(path.size() - 3);
-        const ALuint buffer = type == "wav" || type == "WAV" ? alutCreateBufferFromFile(path.c_str()) : loadOgg(path);
+        std::string type = path.substr(path.size() - 3);
+        for (char& c : type)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        const ALuint buffer = type == "ogg" ? loadOgg(path) : loadOther(path);
         ALuint source = 0;
         alGenSources(1, &source);
         alSourcei(source, AL_BUFFER, static_cast<ALint>(buffer));
@@ -86,6 +108,8 @@ int main(int argc, char** argv)
     std::printf("cpu_seconds %.6f\nwall_seconds %.6f\nvoices %zu\n", cpuSeconds() - cpu,
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - wall).count(), sources.size());
     std::fflush(stdout);
-    alutExit();
+    alcMakeContextCurrent(nullptr);
+    alcDestroyContext(context);
+    alcCloseDevice(device);
     return 0;
 }

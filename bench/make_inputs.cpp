@@ -1,13 +1,18 @@
 // Writes the benchmark installation: a large ambience of twelve one-minute
 // stereo 44.1 kHz Ogg Vorbis sounds, a 64-voice ambience of one short sound,
-// an ambience of 200 different two-second mono sounds, the catalogue naming
-// the three, and the pictures copied from another installation when one is
-// given. With --check, the installation that quenvale-check is timed on
-// instead: 200 ambiences of six sounds each, every sound its own two-second
-// stereo file. The same bytes on every run.
+// an ambience of 200 different two-second mono sounds, the large ambience
+// with an hour-long Ogg Vorbis and an hour-long FLAC sound besides (which the
+// player streams), an ambience of one of the one-minute sounds, and one each
+// of a one-minute FLAC and WAV sound, the catalogue naming them, and the
+// pictures copied from another installation when one is given. With
+// --check, the installation that quenvale-check is timed on instead: 200
+// ambiences of six sounds each, every sound its own two-second stereo file.
+// The same bytes on every run.
 //
 //   quenvale_bench_inputs [--check] OUT_DIR [PICTURES_FROM_DIR]
 #include "ogg_writer/ogg_writer.h"
+
+#include <sndfile.h>
 
 #include <algorithm>
 #include <atomic>
@@ -178,6 +183,42 @@ void writeCheckInstallation(const fs::path& out)
     writeFile(out / "data/descriptor.lst", catalogue);
 }
 
+// An hour of stereo 44.1 kHz sound: the one-minute loop of texture `index`
+// sixty times over, as one Ogg Vorbis stream and as 16-bit FLAC (or WAV),
+// each written a minute at a time.
+constexpr int hourMinutes = 60;
+
+void writeHourOgg(const fs::path& path, int index)
+{
+    const std::vector<float> minute = seamlessTexture(index, 2, largeRate, largeRate * largeSeconds);
+    oggwriter::OggVorbisEncoder encoder(2, largeRate, 500 + index, 0.4f);
+    encoder.headers(false);
+    for (int m = 0; m < hourMinutes; ++m)
+        encoder.audioPart(minute);
+    encoder.endAudio();
+    writeFile(path, encoder.bytes());
+}
+
+void writeSndfile(const fs::path& path, int format, int index, int minutes)
+{
+    const std::vector<float> minute = seamlessTexture(index, 2, largeRate, largeRate * largeSeconds);
+    fs::create_directories(path.parent_path());
+    SF_INFO info{};
+    info.channels = 2;
+    info.samplerate = static_cast<int>(largeRate);
+    info.format = format;
+    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+    if (!file)
+        throw std::runtime_error("cannot write " + path.string() + ": " + sf_strerror(nullptr));
+    const auto frames = static_cast<sf_count_t>(minute.size() / 2);
+    bool written = true;
+    for (int m = 0; m < minutes && written; ++m)
+        written = sf_writef_float(file, minute.data(), frames) == frames;
+    sf_close(file);
+    if (!written)
+        throw std::runtime_error("cannot write " + path.string());
+}
+
 std::string shortName(int i)
 {
     char name[32];
@@ -228,7 +269,26 @@ int main(int argc, char** argv)
         for (int i = 0; i < shortCount; ++i)
             shorts += shortName(i) + ":true:0:false:true\n";
         writeFile(out / "data/short.txt", shorts);
-        writeFile(out / "data/descriptor.lst", "Large:large.txt\nVoices:voices.txt\nShort:short.txt\n");
+
+        onTwoThreads(4, [&](int i) {
+            constexpr int flac = SF_FORMAT_FLAC | SF_FORMAT_PCM_16;
+            if (i == 0)
+                writeHourOgg(out / "sounds/hour.ogg", 30);
+            else if (i == 1)
+                writeSndfile(out / "sounds/hour.flac", flac, 31, hourMinutes);
+            else if (i == 2)
+                writeSndfile(out / "sounds/large_00.flac", flac, 0, 1);
+            else
+                writeSndfile(out / "sounds/large_00.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 0, 1);
+        });
+        writeFile(out / "data/long.txt", large + "// Two hours that the player streams.\n"
+                                                 "sounds/hour.ogg:true:0:false:true\nsounds/hour.flac:true:0:false:true\n");
+        writeFile(out / "data/one_ogg.txt", largeName(0) + ":true:0:false:true\n");
+        writeFile(out / "data/one_flac.txt", "sounds/large_00.flac:true:0:false:true\n");
+        writeFile(out / "data/one_wav.txt", "sounds/large_00.wav:true:0:false:true\n");
+        writeFile(out / "data/descriptor.lst", "Large:large.txt\nVoices:voices.txt\nShort:short.txt\n"
+                                               "Long:long.txt\nOne Ogg:one_ogg.txt\nOne FLAC:one_flac.txt\n"
+                                               "One WAV:one_wav.txt\n");
 
         copyPictures(out, argc, argv, 2);
     } catch (const std::exception& e) {

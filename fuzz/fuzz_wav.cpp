@@ -1,8 +1,8 @@
-// Loading arbitrary bytes as a WAV voice through ALUT on OpenAL Soft's null
-// backend, as the player loads a sound: it must not fail, the voice must be
-// either silent or hold a valid buffer, and no buffer may be left behind.
+// Loading arbitrary bytes as a WAV voice through libsndfile on OpenAL Soft's
+// null backend, as the player loads a sound: it must not fail, the voice must
+// be either silent or hold a valid buffer, and no buffer may be left behind.
 #include <AL/al.h>
-#include <AL/alut.h>
+#include <AL/alc.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -28,8 +28,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     setenv("ALSOFT_DRIVERS", "null", 1);
     setenv("ALSOFT_LOGLEVEL", "0", 1);
-    if (alutInit(nullptr, nullptr) != AL_TRUE) {
-        std::fprintf(stderr, "alutInit: %s\n", alutGetErrorString(alutGetError()));
+    ALCdevice* device = alcOpenDevice(nullptr);
+    ALCcontext* context = device ? alcCreateContext(device, nullptr) : nullptr;
+    if (!context || !alcMakeContextCurrent(context)) {
+        std::fprintf(stderr, "no OpenAL device on the null backend\n");
         std::abort();
     }
     alGenSources(1, &source);
@@ -46,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ALuint buffer = 0;
     alGenBuffers(1, &buffer);
     const bool loop = size > 0 && (data[0] & 1);
-    fillVoice(buffer, source, input.path(), loop);
+    const SoundProblem problem = fillVoice(buffer, source, input.path(), loop);
     if (alGetError() != AL_NO_ERROR)
         std::abort();
 
@@ -56,15 +58,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     alGetSourcei(source, AL_LOOPING, &looping);
     if (static_cast<ALuint>(attached) != buffer || looping != (loop ? AL_TRUE : AL_FALSE))
         std::abort();
-    if (buffer != 0) {
-        ALint bits = 0, channels = 0, bytes = -1, frequency = 0;
-        alGetBufferi(buffer, AL_BITS, &bits);
-        alGetBufferi(buffer, AL_CHANNELS, &channels);
-        alGetBufferi(buffer, AL_SIZE, &bytes);
-        alGetBufferi(buffer, AL_FREQUENCY, &frequency);
-        if (!alIsBuffer(buffer) || bits <= 0 || channels <= 0 || bytes < 0 || frequency <= 0)
-            std::abort();
-        // The voice plays what it holds.
+    ALint bits = 0, channels = 0, bytes = -1, frequency = 0;
+    alGetBufferi(buffer, AL_BITS, &bits);
+    alGetBufferi(buffer, AL_CHANNELS, &channels);
+    alGetBufferi(buffer, AL_SIZE, &bytes);
+    alGetBufferi(buffer, AL_FREQUENCY, &frequency);
+    // A voice that cannot play holds no samples; one that can holds a
+    // valid buffer, and plays what it holds.
+    if (!alIsBuffer(buffer) || (problem ? bytes != 0 : bits <= 0 || channels <= 0 || bytes <= 0 || frequency <= 0)) {
+        std::fprintf(stderr, "the voice holds %d bytes at %d Hz, with the problem \"%s\"\n", bytes, frequency,
+                     problem ? problem.reason : "");
+        std::abort();
+    }
+    if (!problem) {
         alSourcePlay(source);
         alSourceStop(source);
     }

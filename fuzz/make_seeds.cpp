@@ -8,7 +8,10 @@
 #include <utility>
 #include <vector>
 
+#include <sndfile.h>
+
 #include "support/ogg_fixture.h"
+#include "support/sound_fixture.h"
 #include "support/wav_fixture.h"
 
 namespace fs = std::filesystem;
@@ -61,6 +64,13 @@ int main(int argc, char** argv)
               {"stereo", fixture::wavPcm16Ramps(2, 44100, 200)},
               {"claims-more", fixture::wavPcm16(1, 8000, fixture::ramps(1, 100), 100000)},
               {"claims-less", fixture::wavPcm16(2, 8000, fixture::ramps(2, 100), 10)},
-              {"empty-data", fixture::wavPcm16(1, 11025, {})}});
+              {"empty-data", fixture::wavPcm16(1, 11025, {})},
+              {"8-bit", fixture::wavFile(1, 1, 8000, 8, std::string(200, '\x90'))},
+              {"mu-law", fixture::wavFile(7, 2, 8000, 8, std::string(200, '\x35'))},
+              {"from-a-pipe", fixture::wavFile(1, 1, 8000, 16, std::string(200, '\x11'), 0xffffffffu, 0xffffffffu)},
+              {"24-bit", fixture::soundFile(SF_FORMAT_WAV | SF_FORMAT_PCM_24, 2, 22050, fixture::tones(2, 22050, 300))},
+              {"extensible-6", fixture::soundFile(SF_FORMAT_WAVEX | SF_FORMAT_PCM_16, 6, 22050, fixture::tones(6, 22050, 200))},
+              {"float", fixture::soundFile(SF_FORMAT_WAV | SF_FORMAT_FLOAT, 1, 8000, fixture::tones(1, 8000, 300))},
+              {"flac", fixture::soundFile(SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 2, 8000, fixture::tones(2, 8000, 500))}});
     return 0;
 }

@@ -73,7 +73,7 @@ struct AudioDevice::ServerCalls {
                 alcDevicePauseSOFT(calls->device);
             else
                 alcDeviceResumeSOFT(calls->device);
-            // Read and dropped: ALUT refuses to work while an error is pending.
+            // Read and dropped, so that a later call on the device reports only its own error.
             alcGetError(calls->device);
             lock.lock();
             calls->isPaused = pause;

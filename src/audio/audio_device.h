@@ -60,6 +60,7 @@ public:
     // holds OpenAL's lock, and every audio call of any thread waits for it.
     void close();
     bool isOpen() const { return device != nullptr; }
+    bool isLoopback() const { return loopback; }
 
     // Stops the device's mixing while nothing can sound, and starts it again
     // (ALC_SOFT_pause_device): a stopped player costs no processor time.

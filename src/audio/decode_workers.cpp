@@ -10,8 +10,8 @@ unsigned decodeWorkersForThisMachine()
     return std::max(2u, std::thread::hardware_concurrency());
 }
 
-DecodeWorkers::DecodeWorkers(std::vector<std::string> files, unsigned workerCount)
-    : paths(std::move(files)), slots(std::min<std::size_t>(workerCount, paths.size()))
+DecodeWorkers::DecodeWorkers(std::vector<std::string> files, unsigned workerCount, std::uint64_t streamAbove)
+    : paths(std::move(files)), streamAbove(streamAbove), slots(std::min<std::size_t>(workerCount, paths.size()))
 {
     workers.reserve(slots.size());
     for (Slot& slot : slots) {
@@ -46,11 +46,12 @@ void DecodeWorkers::work(Slot& slot)
         // sound given back is in OpenAL now: its memory goes at once, so
         // that a worker holds no more than the sound it decodes.
         std::vector<char>().swap(slot.sound.pcm);
+        slot.sound.stream.reset();
         if (done)
             return;
         std::exception_ptr failure;
         try {
-            decodeSound(paths[index].c_str(), slot.sound);
+            decodeSound(paths[index].c_str(), slot.sound, streamAbove);
         } catch (...) {
             failure = std::current_exception();
         }
@@ -62,14 +63,14 @@ void DecodeWorkers::work(Slot& slot)
     }
 }
 
-const DecodedSound& DecodeWorkers::next()
+DecodedSound& DecodeWorkers::next()
 {
     giveBack();
     if (nextToLend >= paths.size())
         throw std::out_of_range("DecodeWorkers::next: every sound was lent already");
     const std::size_t index = nextToLend++;
     if (workers.empty()) {
-        decodeSound(paths[index].c_str(), ownSound);
+        decodeSound(paths[index].c_str(), ownSound, streamAbove);
         return ownSound;
     }
 

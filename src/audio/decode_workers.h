@@ -4,6 +4,7 @@
 
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <exception>
 #include <mutex>
 #include <string>
@@ -24,16 +25,19 @@ unsigned decodeWorkersForThisMachine();
 // thread itself when it asks for it, into memory reused from one to the next.
 class DecodeWorkers {
 public:
-    DecodeWorkers(std::vector<std::string> files, unsigned workerCount);
+    // A sound whose PCM would be more than `streamAbove` bytes is left open
+    // to be streamed (see decodeSound).
+    DecodeWorkers(std::vector<std::string> files, unsigned workerCount, std::uint64_t streamAbove = UINT64_MAX);
     // Stops the workers after the sound each is decoding (a load cut short
     // by an exception) and joins them; their memory goes with them.
     ~DecodeWorkers();
     DecodeWorkers(const DecodeWorkers&) = delete;
     DecodeWorkers& operator=(const DecodeWorkers&) = delete;
 
-    // Waits for the next sound in list order and lends it until giveBack().
-    // Throws what decoding it threw (std::bad_alloc), on the loading thread.
-    const DecodedSound& next();
+    // Waits for the next sound in list order and lends it until giveBack();
+    // the borrower may take its stream. Throws what decoding it threw
+    // (std::bad_alloc), on the loading thread.
+    DecodedSound& next();
     // Done with the sound next() lent: its worker may decode another.
     void giveBack();
 
@@ -52,6 +56,7 @@ private:
     void work(Slot& slot);
 
     const std::vector<std::string> paths;
+    const std::uint64_t streamAbove;
     std::vector<Slot> slots;  // one per worker; sized before any thread starts
     std::vector<std::thread> workers;
     std::mutex mutex;

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "audio/mixer_watch.h"
 #include "audio/decode_workers.h"
 #include "audio/random_draw.h"
+#include "audio/voice_streams.h"
 #include "catalogue/ambience.h"
 
 // What the engine says of the audio output, untranslated like every text it
@@ -33,6 +35,12 @@ public:
     virtual void showStatus(const char* text) = 0;
     // Sound `loaded` of `total` is in its voice.
     virtual void showProgress(std::size_t loaded, std::size_t total) = 0;
+    // The sound file `path` (as the description names it) cannot be played,
+    // and its voice stays silent: `reason` is one of soundProblem's texts
+    // (untranslated), `detail` what the system or a library said, or empty.
+    // Said whenever a load or a reload reads the file. Unless overridden,
+    // one line on standard error.
+    virtual void showSoundProblem(const std::string& path, const char* reason, const std::string& detail);
 
 protected:
     ~EngineListener() = default;
@@ -75,6 +83,13 @@ public:
     void setVoiceGain(int index, float gain);
     float getVoiceGain(int index) const;
     void loadSound(int index, const char* path, bool loop);
+
+    // For a caller that pulls the mix of a loopback device itself (a
+    // renderer): mixes the next `frames` frames into `out` (2 × frames
+    // floats), feeding the streamed voices in step with the frames mixed
+    // instead of by the clock, so that the same session gives the same
+    // samples every time.
+    void render(float* out, int frames);
 
     // Loading. setAmbience takes a description's entries as the current
     // ambience; loadAmbience replaces the voices with them, loads every sound
@@ -168,9 +183,22 @@ public:
     // Threads that decode a load's sounds while this thread hands them to
     // the audio library; 0 decodes each here, in its turn.
     unsigned decodeWorkers = decodeWorkersForThisMachine();
+    // A sound whose decoded PCM would be more than this is streamed from its
+    // file while it plays instead of held in its voice's buffer.
+    std::uint64_t streamThresholdBytes = defaultStreamThresholdBytes;
+    // The voices that are streamed; to everything above, voices like the others.
+    const VoiceStreams& voiceStreams() const { return streams; }
 
 private:
     void showStatus(const char* text);
+    // Voice i, started from its beginning; whether it still sounds; every
+    // voice stopped; and every voice's OpenAL objects deleted, the streamed
+    // ones' queues first.
+    void startVoice(std::size_t index);
+    bool voiceSounding(std::size_t index) const;
+    void stopVoices();
+    void dropVoices();
+    void reportProblem(const std::string& path, const SoundProblem& problem);
     // The first `count` entries' sounds, decoded on the workers; and the
     // next of them put in its voice, in entry order.
     DecodeWorkers decodeEntries(std::size_t count) const;
@@ -195,4 +223,5 @@ private:
     std::unique_ptr<DeviceReopening> reopening;
     MixerWatch mixerWatch;
     std::thread deviceOpening;
+    VoiceStreams streams;
 };

@@ -16,7 +16,7 @@ PlayResult Engine::play()
         audioDevice.resume();  // before the first voice starts
     for (std::size_t i = 0; i < soundEntries.size() && i < sources.size(); ++i)
         if (!soundEntries[i].oneShot)
-            alSourcePlay(sources[i]);
+            startVoice(i);
     oneShotsArmed = true;
     lastOneShotTick = tickCount;
     oneShotInterval = firstOneShotWait(random.next());

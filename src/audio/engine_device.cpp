@@ -71,8 +71,8 @@ void Engine::loseAudioDevice()
     // The voices go first, while their context is still there. These calls
     // answer at once even on a frozen server: its mixer waits without holding
     // what they need. Their gains are kept in voiceGains.
-    stopSources(sources);
-    deleteVoices(buffers, sources);
+    stopVoices();
+    dropVoices();
     // Closing the device can wait for the server's client library to give
     // up (about 30 s on a frozen PulseAudio); it is left to the first
     // attempt to open a new one, on that attempt's thread.
@@ -107,8 +107,8 @@ void Engine::takeAudioDevice(AudioDevice device)
     }
     if (playing && count > 0) {
         for (std::size_t i = 0; i < count && i < sources.size(); ++i)
-            if (!soundEntries[i].oneShot && sources[i] != 0)
-                alSourcePlay(sources[i]);
+            if (!soundEntries[i].oneShot)
+                startVoice(i);
     } else {
         audioDevice.pause();  // nothing can sound until Play, or the next load with sounds
     }

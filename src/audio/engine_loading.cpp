@@ -28,15 +28,29 @@ DecodeWorkers Engine::decodeEntries(std::size_t count) const
     // Without a device there are no voices to fill: nothing is read.
     for (std::size_t i = 0; i < count; ++i)
         files.push_back(audioDevice.isOpen() ? soundEntries[i].fileName : std::string());
-    return DecodeWorkers(std::move(files), decodeWorkers);
+    return DecodeWorkers(std::move(files), decodeWorkers, streamThresholdBytes);
 }
 
 void Engine::uploadNext(DecodeWorkers& decoded, std::size_t index)
 {
-    const DecodedSound& sound = decoded.next();
+    DecodedSound& sound = decoded.next();
     if (index < sources.size()) {
         const SoundEntry& entry = soundEntries[index];
-        uploadVoice(buffers[index], sources[index], entry.fileName.c_str(), entry.looping, sound);
+        SoundProblem problem;
+        if (sound.stream) {
+            // The voice's own buffer stays empty; a queue of the stream's
+            // takes its place on the source.
+            if (sources[index] != 0)
+                alSourcei(sources[index], AL_BUFFER, 0);
+            problem = streams.attach(sources[index], std::move(sound.stream), entry.looping);
+            if (!audioDevice.isLoopback())
+                streams.startFeeding();  // a loopback device's caller feeds them, in step with its mix
+        } else {
+            problem = uploadVoice(buffers[index], sources[index], entry.looping, sound);
+        }
+        if (!problem && sources[index] == 0)
+            problem = {soundProblem::noVoice, ""};
+        reportProblem(entry.fileName, problem);
     }
     decoded.giveBack();
 }
@@ -73,8 +87,8 @@ void Engine::loadAmbience(AfterLoad after)
                 oneShotInterval = firstOneShotWait(r);
             }
         } else {
-            if (start && i < sources.size())
-                alSourcePlay(sources[i]);
+            if (start)
+                startVoice(i);
             if (startingGain > 0.0f)
                 startGainRamp(static_cast<unsigned>(i), startingGain, 100);  // fades in
         }

@@ -28,12 +28,8 @@ void Engine::retriggerOneShot()
     // nothing to choose, and the wait simply starts again.
     if (!oneShotIndices.empty()) {
         const std::uint32_t chosen = oneShotIndices[random.next() % oneShotIndices.size()];
-        if (chosen < sources.size()) {
-            ALint state = AL_STOPPED;
-            alGetSourcei(sources[chosen], AL_SOURCE_STATE, &state);
-            if (state != AL_PLAYING)
-                alSourcePlay(sources[chosen]);
-        }
+        if (!voiceSounding(chosen))
+            startVoice(chosen);
     }
     lastOneShotTick = tickCount;
     oneShotInterval = nextOneShotWait(random.next());

@@ -2,6 +2,8 @@
 // entry, their gains, and their release.
 #include <AL/al.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <system_error>
 
 #include "audio/engine.h"
@@ -9,10 +11,16 @@
 #include "audio/mix.h"
 #include "audio/voice_objects.h"
 
+void EngineListener::showSoundProblem(const std::string& path, const char* reason, const std::string& detail)
+{
+    std::fprintf(stderr, "Cannot play sound \"%s\": %s%s%s%s\n", path.c_str(), reason, detail.empty() ? "" : " (",
+                 detail.c_str(), detail.empty() ? "" : ")");
+}
+
 Engine::~Engine()
 {
     finishOpeningAudioDevice();
-    deleteVoices(buffers, sources);
+    dropVoices();
     reopening.reset();
     audioDevice.close();
 }
@@ -60,9 +68,62 @@ void Engine::finishOpeningAudioDevice()
         deviceOpening.join();
 }
 
+void Engine::startVoice(std::size_t index)
+{
+    if (index >= sources.size() || sources[index] == 0)
+        return;
+    if (streams.holds(sources[index]))
+        streams.play(sources[index]);
+    else
+        alSourcePlay(sources[index]);
+}
+
+bool Engine::voiceSounding(std::size_t index) const
+{
+    if (index >= sources.size() || sources[index] == 0)
+        return false;
+    if (streams.holds(sources[index]))
+        return streams.sounding(sources[index]);
+    ALint state = AL_STOPPED;
+    alGetSourcei(sources[index], AL_SOURCE_STATE, &state);
+    return state == AL_PLAYING;
+}
+
+void Engine::stopVoices()
+{
+    // The streams first, so that none takes the stop for a mix that ran dry.
+    streams.stopAll();
+    stopSources(sources);
+}
+
+void Engine::dropVoices()
+{
+    streams.detachAll();
+    deleteVoices(buffers, sources);
+}
+
+void Engine::reportProblem(const std::string& path, const SoundProblem& problem)
+{
+    if (problem && listener)
+        listener->showSoundProblem(path, problem.reason, problem.detail);
+}
+
+void Engine::render(float* out, int frames)
+{
+    // Pieces short enough that no queue runs dry within one: the queues
+    // hold three seconds, and a piece is at most 16384 frames.
+    constexpr int piece = 16384;
+    for (int done = 0; done < frames;) {
+        const int now = streams.count() > 0 ? std::min(piece, frames - done) : frames - done;
+        streams.feed();
+        audioDevice.renderLoopback(out + 2 * static_cast<std::size_t>(done), now);
+        done += now;
+    }
+}
+
 void Engine::stopAllVoices()
 {
-    stopSources(sources);
+    stopVoices();
     oneShotsArmed = false;
     showStatus("Stopped");
 }
@@ -71,7 +132,7 @@ void Engine::resetVoices()
 {
     stopAllVoices();
     showStatus("Loading Audio Data, please wait...");
-    deleteVoices(buffers, sources);
+    dropVoices();
     if (audioDevice.isOpen())
         generateVoices(soundEntries.size(), buffers, sources);
     // Every voice starts at a new source's gain.
@@ -81,7 +142,8 @@ void Engine::resetVoices()
 void Engine::releaseVoices()
 {
     stopAllVoices();
-    deleteVoices(buffers, sources);
+    dropVoices();
+    streams.stopFeeding();
     keepingDevice = false;
     reopening.reset();
     audioDevice.close();
@@ -110,5 +172,5 @@ void Engine::loadSound(int index, const char* path, bool loop)
 {
     if (index < 0 || static_cast<std::size_t>(index) >= sources.size())
         return;
-    fillVoice(buffers[index], sources[index], path, loop);
+    reportProblem(path ? path : "", fillVoice(buffers[index], sources[index], path, loop));
 }

@@ -2,10 +2,7 @@
 
 #include "audio/sound_decoder.h"
 
-#include <AL/alut.h>
-
 #include <climits>
-#include <cstdlib>
 #include <string>
 
 namespace {
@@ -26,15 +23,6 @@ ALuint newSource()
     ALuint name = 0;
     alGenSources(1, &name);
     return alGetError() == AL_NO_ERROR ? name : 0;
-}
-
-// ALUT only reads WAV files here, into the caller's context. Initialised
-// without a context of its own it holds nothing, so it is never exited; one
-// that someone else initialised serves as well.
-void readyAlut()
-{
-    if (alutInitWithoutContext(nullptr, nullptr) != AL_TRUE)
-        alutGetError(); // already initialised: read, so the refusal does not linger
 }
 
 } // namespace
@@ -81,86 +69,78 @@ void deleteVoices(std::vector<ALuint>& buffers, std::vector<ALuint>& sources)
     buffers.shrink_to_fit();
 }
 
-WavSamples readWavSamples(const char* path)
-{
-    readyAlut();
-    // ALUT refuses to load anything while an OpenAL error is pending.
-    alGetError();
-    WavSamples wav;
-    wav.data.reset(alutLoadMemoryFromFile(path, &wav.format, &wav.size, &wav.rate));
-    // Read either way, so a failure does not linger.
-    wav.alutError = alutGetError();
-    return wav;
-}
-
-ALuint bufferFromWav(const WavSamples& wav)
-{
-    // ALUT reads the file and the buffer is made here: when OpenAL refuses
-    // the data (a data chunk of no whole frames, a rate of 0),
-    // alutCreateBufferFromFile keeps the buffer it made, live and lost.
-    if (!wav.data)
-        return 0;
-    // A rate no int can hold is refused like one OpenAL refuses.
-    if (!(wav.rate >= 1.0f && wav.rate < 2147483648.0f))
-        return 0;
-    ALuint fresh = newBuffer();
-    if (fresh != 0) {
-        alBufferData(fresh, wav.format, wav.data.get(), wav.size, static_cast<ALsizei>(wav.rate));
-        if (alGetError() != AL_NO_ERROR) {
-            alDeleteBuffers(1, &fresh);
-            fresh = 0;
-        }
-    }
-    return fresh;
-}
-
-void decodeSound(const char* path, DecodedSound& sound)
+void decodeSound(const char* path, DecodedSound& sound, std::uint64_t streamAbove)
 {
     sound.pcm.clear();  // keeps the capacity for this sound
     sound.format = 0;
     sound.rate = 0;
-    sound.decoded = path && soundType(path) == "ogg" && decodeOggVorbis(path, sound.pcm, sound.format, sound.rate);
+    sound.decoded = false;
+    sound.stream.reset();
+    sound.problem = {};
+    OpenedSound opened = openSound(path ? path : "");
+    if (!opened.reader) {
+        sound.problem = opened.problem;
+        return;
+    }
+    SoundReader& reader = *opened.reader;
+    sound.format = reader.alFormat();
+    sound.rate = reader.rate();
+    // A sound that says it is long is streamed at once; one that does not
+    // say so is decoded until it turns out to be long.
+    if (reader.expectedBytes() <= streamAbove) {
+        if (readWholeSound(reader, sound.pcm, streamAbove)) {
+            sound.decoded = true;
+            if (sound.pcm.empty())
+                sound.problem = {soundProblem::noSound, ""};
+            return;
+        }
+        std::vector<char>().swap(sound.pcm);
+        if (!reader.rewind()) {
+            sound.problem = {soundProblem::cannotOpen, "it could not be read again from its start"};
+            return;
+        }
+    }
+    sound.stream = std::move(opened.reader);
 }
 
-void uploadVoice(ALuint& buffer, ALuint source, const char* path, bool loop, const DecodedSound& sound)
+SoundProblem uploadVoice(ALuint buffer, ALuint source, bool loop, const DecodedSound& sound)
 {
-    if (!path)
-        path = "";
     // A buffer attached to a source can be neither refilled nor deleted, so
     // a voice being reloaded lets go of its old buffer first.
     if (source != 0)
         alSourcei(source, AL_BUFFER, 0);
 
-    const std::string type = soundType(path);
-    if (type == "ogg") {
-        if (sound.decoded && buffer != 0 && sound.pcm.size() <= INT_MAX) {
+    SoundProblem problem = sound.problem;
+    if (sound.decoded && buffer != 0) {
+        if (sound.pcm.size() > INT_MAX) {
+            problem = {soundProblem::refused, "more than one OpenAL buffer holds"};
+        } else {
+            alGetError();
             alBufferData(buffer, sound.format, sound.pcm.empty() ? nullptr : sound.pcm.data(),
                          static_cast<ALsizei>(sound.pcm.size()), sound.rate);
+            if (alGetError() != AL_NO_ERROR && !problem)
+                problem = {soundProblem::refused, std::to_string(sound.rate) + " Hz"};
         }
-    } else if (type == "wav") {
-        const ALuint fresh = bufferFromWav(readWavSamples(path));
-        if (buffer != 0)
-            alDeleteBuffers(1, &buffer);
-        buffer = fresh;
     }
-
     if (source != 0) {
         alSourcei(source, AL_BUFFER, static_cast<ALint>(buffer));
         alSourcei(source, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
     }
+    return problem;
 }
 
-void fillVoice(ALuint& buffer, ALuint source, const char* path, bool loop)
+SoundProblem fillVoice(ALuint buffer, ALuint source, const char* path, bool loop)
 {
     std::vector<char> pcm;
-    fillVoice(buffer, source, path, loop, pcm);
+    return fillVoice(buffer, source, path, loop, pcm);
 }
 
-void fillVoice(ALuint& buffer, ALuint source, const char* path, bool loop, std::vector<char>& pcm)
+SoundProblem fillVoice(ALuint buffer, ALuint source, const char* path, bool loop, std::vector<char>& pcm)
 {
     DecodedSound sound;
     sound.pcm.swap(pcm);
     decodeSound(path, sound);
-    uploadVoice(buffer, source, path, loop, sound);
+    const SoundProblem problem = uploadVoice(buffer, source, loop, sound);
     pcm.swap(sound.pcm);
+    return problem;
 }

@@ -175,6 +175,7 @@ public:
 private:
     void showStatus(const char* text) override;
     void showProgress(std::size_t loaded, std::size_t total) override;
+    void showSoundProblem(const std::string& path, const char* reason, const std::string& detail) override;
 
     wxDECLARE_ABSTRACT_CLASS(SorellanWindow);
     wxDECLARE_NO_COPY_CLASS(SorellanWindow);

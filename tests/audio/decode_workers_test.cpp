@@ -48,25 +48,37 @@ protected:
 TEST_F(DecodeWorkersTest, LendsEverySoundInListOrderAsDecodedOnOneThread)
 {
     const std::vector<std::string> files = mixedFiles();
-    for (const unsigned workers : workerCounts) {
-        SCOPED_TRACE(testing::Message() << workers << " workers");
-        DecodeWorkers decoding(files, workers);
-        EXPECT_EQ(decoding.workerCount(), std::min<std::size_t>(workers, files.size()));
-        for (const std::string& file : files) {
-            SCOPED_TRACE(file);
-            std::vector<char> pcm;
-            int format = 0, rate = 0;
-            const bool isOgg = soundType(file) == "ogg";
-            const bool expected = isOgg && decodeOggVorbis(file.c_str(), pcm, format, rate);
+    // Sounds of more than 8000 bytes of PCM are left open to be streamed.
+    for (const std::uint64_t streamAbove : {UINT64_MAX, std::uint64_t{8000}}) {
+        for (const unsigned workers : workerCounts) {
+            SCOPED_TRACE(testing::Message() << workers << " workers, streaming above " << streamAbove);
+            DecodeWorkers decoding(files, workers, streamAbove);
+            EXPECT_EQ(decoding.workerCount(), std::min<std::size_t>(workers, files.size()));
+            for (const std::string& file : files) {
+                SCOPED_TRACE(file);
+                DecodedSound expected;
+                decodeSound(file.c_str(), expected, streamAbove);
 
-            const DecodedSound& sound = decoding.next();
-            EXPECT_EQ(sound.decoded, expected);
-            EXPECT_EQ(sound.format, expected ? format : 0);
-            EXPECT_EQ(sound.rate, expected ? rate : 0);
-            EXPECT_TRUE(sound.pcm == pcm) << "got " << sound.pcm.size() << " bytes, expected " << pcm.size();
-            decoding.giveBack();
+                DecodedSound& sound = decoding.next();
+                EXPECT_EQ(sound.decoded, expected.decoded);
+                EXPECT_EQ(sound.format, expected.format);
+                EXPECT_EQ(sound.rate, expected.rate);
+                EXPECT_TRUE(sound.pcm == expected.pcm)
+                    << "got " << sound.pcm.size() << " bytes, expected " << expected.pcm.size();
+                EXPECT_EQ(sound.problem.reason, expected.problem.reason);
+                ASSERT_EQ(sound.stream != nullptr, expected.stream != nullptr);
+                if (sound.stream) {
+                    // Left at its start: it reads as a fresh opening does.
+                    std::vector<char> streamed, fresh;
+                    readWholeSound(*sound.stream, streamed);
+                    readWholeSound(*expected.stream, fresh);
+                    EXPECT_FALSE(streamed.empty());
+                    EXPECT_TRUE(streamed == fresh);
+                }
+                decoding.giveBack();
+            }
+            EXPECT_THROW(decoding.next(), std::out_of_range) << "lent past the end of the list";
         }
-        EXPECT_THROW(decoding.next(), std::out_of_range) << "lent past the end of the list";
     }
 }
 

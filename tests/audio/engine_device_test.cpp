@@ -122,7 +122,7 @@ TEST_F(Device, PauseAndResumeAreSafeTwiceAndWithoutADevice)
     device.resume();
     EXPECT_FALSE(device.isPaused());
     EXPECT_TRUE(mixing());
-    // Nothing left pending: ALUT refuses to read a WAV while an error is.
+    // Nothing left pending after a pause.
     device.pause();
     EXPECT_EQ(alcGetError(alcGetContextsDevice(alcGetCurrentContext())), ALC_NO_ERROR);
     load("sounds/a.wav:false:0:false:true\n");

@@ -28,6 +28,8 @@ protected:
     std::unique_ptr<ScopedWorkingDir> workingDir = std::make_unique<ScopedWorkingDir>(install.path());
     Engine engine{this};
     std::vector<std::string> statusTexts;
+    // Each sound the engine said cannot be played: "path: reason".
+    std::vector<std::string> soundProblems;
     // The positions the drifts last showed (the sliders' starting positions before).
     int intensityShown = 100;
     int activityShown = 50;
@@ -39,6 +41,10 @@ protected:
     void showProgress(std::size_t loaded, std::size_t total) override
     {
         statusTexts.push_back(std::to_string(loaded) + " of " + std::to_string(total) + " loaded...");
+    }
+    void showSoundProblem(const std::string& path, const char* reason, const std::string&) override
+    {
+        soundProblems.push_back(path + ": " + reason);
     }
 
     // A mono 22.05 kHz WAV of `seconds` at `path`.

@@ -3,9 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <AL/alc.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <filesystem>
+#include <future>
 
 #include "audio/mix.h"
 #include "engine_fixture.h"
+#include "support/ogg_fixture.h"
 
 namespace {
 class Loading : public EngineTest {};
@@ -66,6 +72,50 @@ TEST_F(Loading, ALoadLeftStoppedStartsNothingUntilPlay)
     EXPECT_TRUE(engine.oneShotsArmed);
     tick();
     EXPECT_EQ(gain(0), rampStep(0.0f, 1.0f, 100));
+}
+
+TEST_F(Loading, SoundsThatCannotBePlayedAreSaidWithTheirReasonsInOrder)
+{
+    // Among them a FIFO and a link to /dev/zero, which would keep a decoding
+    // worker, and the load waiting on it, for ever: refused at once. The
+    // good sounds around them play.
+    writeSound("sounds/good.wav");
+    install.write("sounds/good.oga", fixture::oggVorbisTones(1, 22050, 5000));
+    install.write("sounds/text.flac", "no FLAC here");
+    ASSERT_EQ(mkfifo((install.path() / "sounds/pipe.ogg").c_str(), 0600), 0);
+    ASSERT_EQ(mkfifo((install.path() / "sounds/pipe.wav").c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", install.path() / "sounds/zero.wav");
+    const std::string description = "sounds/pipe.ogg:false:0:false:true\n"
+                                    "sounds/good.wav:false:0:false:true\n"
+                                    "sounds/zero.wav:false:0:true:false\n"
+                                    "sounds/missing.mp3:false:0:false:true\n"
+                                    "sounds/good.oga:false:0:false:true\n"
+                                    "sounds/text.flac:false:0:false:true\n"
+                                    "sounds/pipe.wav:false:0:false:true\n"
+                                    "sounds/notes.txt:false:0:false:true\n";
+    for (const unsigned workers : {0u, 2u}) {
+        SCOPED_TRACE(testing::Message() << workers << " workers");
+        soundProblems.clear();
+        engine.decodeWorkers = workers;
+        auto loading = std::async(std::launch::async, [&] { load(description); });
+        // A bound only a load that waits on a file breaks.
+        ASSERT_EQ(loading.wait_for(std::chrono::seconds(30)), std::future_status::ready) << "the load waits";
+        loading.get();
+        EXPECT_EQ(soundProblems, (std::vector<std::string>{
+                                     std::string("sounds/pipe.ogg: ") + soundProblem::notRegular,
+                                     std::string("sounds/zero.wav: ") + soundProblem::notRegular,
+                                     std::string("sounds/missing.mp3: ") + soundProblem::cannotOpen,
+                                     std::string("sounds/text.flac: ") + soundProblem::unknownFormat,
+                                     std::string("sounds/pipe.wav: ") + soundProblem::notRegular,
+                                     std::string("sounds/notes.txt: ") + soundProblem::unknownName,
+                                 }));
+        ASSERT_EQ(engine.buffers.size(), 8u);
+        for (std::size_t i = 0; i < 8; ++i) {
+            ALint size = -1;
+            alGetBufferi(engine.buffers[i], AL_SIZE, &size);
+            EXPECT_EQ(size > 0, i == 1 || i == 4) << "voice " << i;
+        }
+    }
 }
 
 TEST_F(Loading, ProgressCountsArePlainDecimals)

@@ -9,7 +9,6 @@
 #include <AL/al.h>
 #include <AL/alc.h>
 #include <AL/alext.h>
-#include <AL/alut.h>
 
 #include <algorithm>
 #include <cmath>
@@ -245,9 +244,13 @@ TEST_F(Rendered, ManySoundsSomeFailingLoadAsOnOneThread)
         expectSame(loadWith(workers, description), reference);
     }
     testing::internal::GetCapturedStderr();
-    const auto buffers = std::count_if(engine.buffers.begin(), engine.buffers.end(), [](ALuint b) { return b != 0; });
-    EXPECT_LT(buffers, 150) << "no WAV failed";
-    EXPECT_EQ(liveAudioObjects(), std::make_pair(150, static_cast<int>(buffers))) << "voices left behind";
+    const auto filled = std::count_if(engine.buffers.begin(), engine.buffers.end(), [](ALuint b) {
+        ALint size = 0;
+        alGetBufferi(b, AL_SIZE, &size);
+        return size > 0;
+    });
+    EXPECT_LT(filled, 150) << "no sound failed";
+    EXPECT_EQ(liveAudioObjects(), std::make_pair(150, 150)) << "voices left behind";
 }
 
 TEST_F(Rendered, StopSilencesAndPlayBringsBackTheSound)

@@ -1,6 +1,7 @@
 #include "audio/sound_decoder.h"
 
 #include "support/ogg_fixture.h"
+#include "support/process_usage.h"
 #include "support/temp_dir.h"
 #include "support/tone_analysis.h"
 
@@ -9,11 +10,13 @@
 #include <vorbis/vorbisfile.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <future>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -42,14 +45,6 @@ std::vector<char> readBytes(const std::filesystem::path& file)
 {
     std::ifstream in(file, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::size_t openDescriptors()
-{
-    std::size_t count = 0;
-    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
-        ++count;
-    return count;
 }
 
 bool startsWith(const std::vector<char>& whole, const std::vector<char>& prefix)
@@ -156,8 +151,11 @@ TEST_F(DecodeOgg, DecodesEveryFrameInTheFirstStreamsFormat)
         EXPECT_EQ(d.format, c.format);
         EXPECT_EQ(d.rate, c.rate);
         EXPECT_EQ(d.pcm.size(), static_cast<std::size_t>(c.frames * std::min(c.channels, 2) * 2));
-        // The whole stream's length is known up front: one allocation.
-        EXPECT_EQ(d.pcm.capacity(), d.pcm.size());
+        // The whole stream's length is known up front: one allocation, with
+        // room for one long block more, which a stream may give beyond what
+        // its pages claim (untouched, it costs no memory).
+        EXPECT_GE(d.pcm.capacity(), d.pcm.size());
+        EXPECT_LE(d.pcm.capacity(), d.pcm.size() + 8192 * 2 * 2);
     }
 }
 
@@ -259,7 +257,8 @@ TEST_F(DecodeOgg, ChainedFileOfOneFormatIsItsLinksOneAfterTheOther)
         EXPECT_EQ(d.format, c.channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16);
         EXPECT_EQ(d.rate, c.rate);
         ASSERT_EQ(d.pcm.size(), static_cast<std::size_t>((c.frames[0] + c.frames[1]) * c.channels * 2));
-        EXPECT_EQ(d.pcm.capacity(), d.pcm.size()) << "the chain's whole length sizes the PCM";
+        EXPECT_GE(d.pcm.capacity(), d.pcm.size()) << "the chain's whole length sizes the PCM";
+        EXPECT_LE(d.pcm.capacity(), d.pcm.size() + 2 * 8192 * 2 * 2) << "room for a long block a link";
 
         std::vector<char> expected = decode(first).pcm;
         const std::vector<char> tail = decode(second).pcm;
@@ -514,40 +513,46 @@ TEST_F(DecodeOgg, LengthTheStreamClaimsIsOnlyAHint)
     }
 }
 
-TEST_F(DecodeOgg, ReadsAStreamThatCannotSeek)
+TEST_F(DecodeOgg, APipeOrADeviceIsRefusedWithoutWaiting)
 {
-    // Through a pipe the length is unknown: the PCM grows as it decodes.
-    // Without seeking, libvorbisfile reports a hole where a link ends; the
-    // chain goes on through it.
-    const struct {
-        const char* name;
-        std::string bytes;
-    } cases[] = {
-        {"stereo", fixture::oggVorbisTones(2, 44100, 70000)},
-        {"stereo, then mono at another rate", fixture::chainedOggVorbis(2, 44100, 50000, 1, 22050, 20000)},
-    };
-    std::signal(SIGPIPE, SIG_IGN); // a decoder that stops early must fail the test, not end it
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        const Decoded fromFile = decode(dir.write("file.ogg", c.bytes));
-        ASSERT_TRUE(fromFile.ok);
-
-        const auto pipe = dir.path() / "pipe.ogg";
-        std::filesystem::remove(pipe);
-        ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
-        std::thread writer([&] {
-            std::ofstream out(pipe, std::ios::binary);
-            out.write(c.bytes.data(), static_cast<std::streamsize>(c.bytes.size()));
-        });
-        const Decoded d = decode(pipe);
-        writer.join();
-
-        ASSERT_TRUE(d.ok);
-        EXPECT_EQ(d.format, AL_FORMAT_STEREO16);
-        EXPECT_EQ(d.rate, 44100);
-        EXPECT_EQ(d.pcm.size(), fromFile.pcm.size());
-        EXPECT_TRUE(d.pcm == fromFile.pcm);
+    // A FIFO with no writer would keep an open() for reading waiting
+    // forever, and /dev/zero would be read forever: both are refused at
+    // once, before any decoder sees them. (The bound only a hang breaks.)
+    const auto pipe = dir.path() / "pipe.ogg";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    const auto zero = dir.path() / "zero.ogg";
+    std::filesystem::create_symlink("/dev/zero", zero);
+    for (const auto& file : {pipe, zero}) {
+        SCOPED_TRACE(file);
+        auto decoding = std::async(std::launch::async, [file] { return decode(file); });
+        ASSERT_EQ(decoding.wait_for(std::chrono::seconds(20)), std::future_status::ready) << "the decoder waits";
+        const Decoded d = decoding.get();
+        EXPECT_FALSE(d.ok);
+        EXPECT_TRUE(d.pcm.empty());
     }
+}
+
+TEST_F(DecodeOgg, ChainOfLinksLongerThanTheirPagesSayIsAllocatedOnce)
+{
+    // Links cut from longer streams (their last pages do not end them, as
+    // in a recording of a radio stream): libvorbisfile gives each a few
+    // hundred frames more than its pages claim. Room for that is set aside
+    // up front, so the PCM is never moved to a larger block, which would
+    // hold it twice over at the peak.
+    std::string chain;
+    std::size_t claimedBytes = 0;
+    for (int link = 0; link < 4; ++link) {
+        const long frames = 60000 + 1000 * link;
+        chain += fixture::withoutEndOfStream(fixture::oggVorbisTones(2, 44100, frames, link + 1));
+        claimedBytes += static_cast<std::size_t>(frames) * 2 * 2;
+    }
+    const Decoded d = decode(dir.write("cut-links.ogg", chain));
+    ASSERT_TRUE(d.ok);
+    std::printf("%zu bytes claimed, %zu decoded, %zu reserved\n", claimedBytes, d.pcm.size(), d.pcm.capacity());
+    ASSERT_GT(d.pcm.size(), claimedBytes) << "the links give no more than they claim: nothing is shown";
+    EXPECT_GE(d.pcm.capacity(), d.pcm.size());
+    EXPECT_LE(static_cast<double>(d.pcm.capacity()), 1.1 * static_cast<double>(d.pcm.size()))
+        << "the PCM was moved to a larger block: twice the sound at the peak";
 }
 
 TEST_F(DecodeOgg, RejectedFilesLeaveEverythingUntouched)

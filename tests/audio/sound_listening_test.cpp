@@ -6,6 +6,7 @@
 
 #include <AL/al.h>
 #include <AL/alc.h>
+#include <sndfile.h>
 
 #include <algorithm>
 #include <chrono>
@@ -20,6 +21,7 @@
 #include "audio/sound_decoder.h"
 #include "audio/voice_objects.h"
 #include "support/ogg_fixture.h"
+#include "support/sound_fixture.h"
 #include "support/temp_dir.h"
 #include "support/tone_analysis.h"
 #include "support/wave_recording.h"
@@ -117,6 +119,34 @@ protected:
         return heard;
     }
 };
+
+TEST_F(SoundListening, EveryFormatIsHeardAtItsPitch)
+{
+    // A second of a 441 Hz tone in each format: heard for a second, at its
+    // pitch, and as loud as the same tone in a plain 16-bit WAV of as many
+    // channels, whatever the file's rate (the mix resamples to the device's).
+    double plainLevel[3] = {0.0, 0.0, 0.0};
+    for (const int channels : {1, 2}) {
+        const std::vector<float> tone = fixture::sines(std::vector<double>(channels, 441.0), deviceRate, deviceRate, 0.4);
+        const std::string path = dir.write("plain.wav", fixture::soundFile(SF_FORMAT_WAV | SF_FORMAT_PCM_16, channels,
+                                                                           deviceRate, tone)).string();
+        plainLevel[channels] = listenTo(path).amplitude(441.0, 0.1, 0.9);
+        ASSERT_GT(plainLevel[channels], 0.1);
+    }
+    for (const fixture::FormatSample& sample : fixture::toneInEveryFormat(441.0, 1.0, 0.4)) {
+        SCOPED_TRACE(sample.name);
+        const std::string path = dir.write(sample.name, sample.bytes).string();
+        const Heard heard = listenTo(path);
+        ASSERT_FALSE(heard.mix.empty());
+        const double pitch = heard.hz(0.1, 0.9);
+        const double level = heard.amplitude(441.0, 0.1, 0.9) / plainLevel[sample.channels];
+        std::printf("%s: %.3f s at %.2f Hz, %.3f of a plain WAV's level\n", sample.name.c_str(), heard.seconds(),
+                    pitch, level);
+        EXPECT_NEAR(heard.seconds(), 1.0, 0.06);
+        EXPECT_NEAR(pitch, 441.0, 0.5);
+        EXPECT_NEAR(level, 1.0, 0.05);
+    }
+}
 
 TEST_F(SoundListening, SixChannelToneIsHeardAtItsPitch)
 {

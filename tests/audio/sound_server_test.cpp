@@ -211,11 +211,16 @@ protected:
         return level;
     }
 
-    // Ticks until the recording holds a steady level, and returns it.
+    // Ticks until the recording holds a steady level of sound, and returns
+    // it. The recording starts with the server, so on a busy machine it can
+    // hold steady silence before the first samples reach it.
     double steadyLevel()
     {
         std::optional<double> level;
-        tickUntil([&] { return (level = steadyLevelNow()).has_value(); });
+        tickUntil([&] {
+            level = steadyLevelNow();
+            return level && *level > 0.0;
+        });
         return level.value_or(-1.0);
     }
 
@@ -387,16 +392,57 @@ TEST_F(SoundServer, ChoiceAndControlsDuringTheOutageTakeEffectWhenTheDeviceIsBac
     EXPECT_TRUE(hears(expected)) << "heard " << server->recentLevel(200ms) << ", expected " << expected;
 }
 
+TEST_F(SoundServer, AStreamedToneIsHeardThroughStopPlayANewLoadAndTheServersLossAndReturn)
+{
+    // Every sound streamed from its file: the tone plays from a queue that
+    // the engine's thread refills while the test only ticks.
+    engine->streamThresholdBytes = 0;
+    const double before = playTone("sounds/silence.wav:false:0:true:false\n");
+    ASSERT_GT(before, 0.01);
+    ASSERT_EQ(engine->voiceStreams().count(), 2u) << "not streamed";
+    const int queue = streamBufferCount;
+    EXPECT_EQ(liveAudioObjects(), std::make_pair(2, 2 + 2 * queue));
+    // Longer than the queue holds: it is fed as it plays, and loops.
+    tickFor(5s);
+    EXPECT_TRUE(hears(before)) << "heard " << server->recentLevel(200ms) << ", before " << before;
+
+    engine->stop();
+    tickFor(500ms);
+    EXPECT_EQ(server->recentLevel(200ms), 0.0) << "heard after Stop";
+    ASSERT_EQ(engine->play(), PlayResult::Started);
+    EXPECT_TRUE(hears(before)) << "heard " << server->recentLevel(200ms) << ", before " << before;
+
+    load("sounds/tone.wav:true:0:false:true\nsounds/silence.wav:false:0:true:false\n");
+    engine->changeIntensity(100, 50);
+    EXPECT_EQ(engine->voiceStreams().count(), 2u);
+    EXPECT_EQ(liveAudioObjects(), std::make_pair(2, 2 + 2 * queue)) << "the last load's queues were left behind";
+    EXPECT_TRUE(hears(before)) << "heard " << server->recentLevel(200ms) << ", before " << before;
+
+    ASSERT_TRUE(serverGoes());
+    EXPECT_EQ(engine->voiceStreams().count(), 0u) << "the streams went with the device";
+    tickFor(1s);
+    ASSERT_TRUE(serverComesBack()) << server->log();
+    EXPECT_EQ(engine->voiceStreams().count(), 2u);
+    EXPECT_EQ(liveAudioObjects(), std::make_pair(2, 2 + 2 * queue));
+    EXPECT_TRUE(hears(before)) << "heard " << server->recentLevel(200ms) << ", before " << before;
+    tickFor(4s);
+    EXPECT_TRUE(hears(before)) << "heard " << server->recentLevel(200ms) << ", before " << before;
+}
+
 struct FrozenCase {
     const char* name;
     bool replaced;  // killed and replaced by another server, or let go on
+    bool streamed = false;  // the tone streamed from its file
 };
 
 class FrozenServer : public SoundServer, public testing::WithParamInterface<FrozenCase> {};
 
 TEST_P(FrozenServer, IsGivenUpWithoutHoldingTheTicksAndTheToneComesBack)
 {
+    if (GetParam().streamed)
+        engine->streamThresholdBytes = 0;
     const double before = playTone();
+    EXPECT_EQ(engine->voiceStreams().count(), GetParam().streamed ? 1u : 0u);
     ASSERT_GT(before, 0.01);
     statusTexts.clear();
     longestTick = {};
@@ -423,11 +469,13 @@ TEST_P(FrozenServer, IsGivenUpWithoutHoldingTheTicksAndTheToneComesBack)
     ASSERT_TRUE(tickUntil([&] { return said(audioDeviceBackText); })) << server->log();
     EXPECT_EQ(statusTexts.back(), audioDeviceBackText);
     EXPECT_LT(longestTick, 5s) << "the longest tick took " << longestTick.count() << " ms";
+    EXPECT_EQ(engine->voiceStreams().count(), GetParam().streamed ? 1u : 0u);
     EXPECT_TRUE(hears(before)) << "heard " << server->recentLevel(200ms) << ", before " << before;
 }
 
 INSTANTIATE_TEST_SUITE_P(SoundServer, FrozenServer,
-                         testing::Values(FrozenCase{"ThenThawed", false}, FrozenCase{"ThenReplaced", true}),
+                         testing::Values(FrozenCase{"ThenThawed", false}, FrozenCase{"ThenReplaced", true},
+                                         FrozenCase{"StreamedThenThawed", false, true}),
                          [](const testing::TestParamInfo<FrozenCase>& info) { return info.param.name; });
 
 // What a person does when the sound suddenly stops, in the first seconds of

@@ -2,13 +2,14 @@
 
 #include "support/live_audio_objects.h"
 #include "support/ogg_fixture.h"
+#include "support/sound_fixture.h"
 #include "support/temp_dir.h"
 #include "support/wav_fixture.h"
 
 #include <AL/al.h>
 #include <AL/alc.h>
-#include <AL/alut.h>
 #include <gtest/gtest.h>
+#include <sndfile.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -18,29 +19,37 @@
 
 namespace {
 
-// ALUT on OpenAL Soft's null backend, once for the whole test program.
-class AlutEnvironment : public ::testing::Environment {
+// A device and context on OpenAL Soft's null backend, once for the whole
+// test program.
+class DeviceEnvironment : public ::testing::Environment {
 public:
     void SetUp() override
     {
         setenv("ALSOFT_DRIVERS", "null", 0); // ctest sets it; by hand it may be missing
         if (alcGetCurrentContext() != nullptr)
             return; // someone else in this program already opened a device
-        ASSERT_TRUE(alutInit(nullptr, nullptr)) << alutGetErrorString(alutGetError());
-        owned = true;
+        device = alcOpenDevice(nullptr);
+        ASSERT_NE(device, nullptr);
+        context = alcCreateContext(device, nullptr);
+        ASSERT_NE(context, nullptr);
+        ASSERT_TRUE(alcMakeContextCurrent(context));
     }
 
     void TearDown() override
     {
-        if (owned)
-            alutExit();
+        if (!context)
+            return;
+        alcMakeContextCurrent(nullptr);
+        alcDestroyContext(context);
+        alcCloseDevice(device);
     }
 
 private:
-    bool owned = false;
+    ALCdevice* device = nullptr;
+    ALCcontext* context = nullptr;
 };
 
-[[maybe_unused]] ::testing::Environment* const alut = ::testing::AddGlobalTestEnvironment(new AlutEnvironment);
+[[maybe_unused]] ::testing::Environment* const openAl = ::testing::AddGlobalTestEnvironment(new DeviceEnvironment);
 
 struct BufferData {
     ALint size, channels, bits, frequency;
@@ -186,31 +195,35 @@ TEST_F(Voices, ScratchSharedAcrossVoicesHoldsOnlyTheCurrentSound)
     deleteVoices(b, s);
 }
 
-TEST_F(Voices, WavGoesThroughAlutAndReplacesTheEmptyBuffer)
+TEST_F(Voices, OtherFormatsFillTheVoicesOwnBufferWithSixteenBitSamples)
 {
+    // Read by libsndfile into the voice's own buffer, as 16-bit samples
+    // whatever the file holds.
     const struct {
         const char* name;
+        std::string bytes;
         int channels;
         std::uint32_t rate;
         long frames;
         bool loop;
     } cases[] = {
-        {"mono.wav", 1, 22050, 5000, true},
-        {"stereo.WAV", 2, 44100, 7000, false},
-        {"mixed.Wav", 2, 8000, 300, true},
+        {"mono.wav", fixture::wavPcm16Ramps(1, 22050, 5000), 1, 22050, 5000, true},
+        {"stereo.WAV", fixture::wavPcm16Ramps(2, 44100, 7000), 2, 44100, 7000, false},
+        {"mixed.Wav", fixture::wavPcm16Ramps(2, 8000, 300), 2, 8000, 300, true},
+        {"8-bit.wav", fixture::wavFile(1, 1, 11025, 8, std::string(900, '\x90')), 1, 11025, 900, false},
+        {"24-bit.flac", fixture::soundFile(SF_FORMAT_FLAC | SF_FORMAT_PCM_24, 2, 48000, fixture::tones(2, 48000, 6000)), 2, 48000, 6000, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string path = write(c.name, fixture::wavPcm16Ramps(c.channels, c.rate, c.frames));
+        const std::string path = write(c.name, c.bytes);
         std::vector<ALuint> b, s;
         generateVoices(1, b, s);
-        const ALuint empty = b[0];
-        fillVoice(b[0], s[0], path.c_str(), c.loop);
+        const ALuint own = b[0];
+        const int buffersBefore = liveBuffers();
+        EXPECT_FALSE(fillVoice(b[0], s[0], path.c_str(), c.loop));
 
-        EXPECT_NE(b[0], 0u);
-        EXPECT_NE(b[0], empty);
-        EXPECT_FALSE(alIsBuffer(empty)) << "the empty buffer is deleted, not leaked";
-        EXPECT_TRUE(alIsBuffer(b[0]));
+        EXPECT_EQ(b[0], own);
+        EXPECT_EQ(liveBuffers(), buffersBefore) << "one buffer per voice";
         const BufferData d = bufferData(b[0]);
         EXPECT_EQ(d.size, c.frames * c.channels * 2);
         EXPECT_EQ(d.channels, c.channels);
@@ -223,9 +236,9 @@ TEST_F(Voices, WavGoesThroughAlutAndReplacesTheEmptyBuffer)
     }
 }
 
-TEST_F(Voices, APendingOpenAlErrorDoesNotMakeAlutRefuseAWav)
+TEST_F(Voices, APendingOpenAlErrorDoesNotSilenceAWav)
 {
-    // ALUT refuses any load while an OpenAL error waits to be read.
+    // An error left by someone else is not taken for the upload's.
     const std::string path = write("after_error.wav", fixture::wavPcm16Ramps(1, 22050, 1000));
     generateVoices(1, buffers, sources);
     alSourcef(0xdeadbeef, AL_GAIN, 1.0f); // no such source: AL_INVALID_NAME, left unread
@@ -249,9 +262,9 @@ TEST_F(Voices, RefillingAVoiceReplacesWhatItHeld)
     } steps[] = {
         {&mono, 4000 * 2, 1, 22050},
         {&stereo, 6000 * 4, 2, 32000}, // the attached buffer takes new data
-        {&wav, 900 * 4, 2, 11025},     // the Ogg buffer gives way to ALUT's
-        {&wavMono, 700 * 2, 1, 16000}, // and ALUT's to another of ALUT's
-        {&mono, 4000 * 2, 1, 22050},   // ALUT's buffer takes decoded data
+        {&wav, 900 * 4, 2, 11025},     // the same buffer takes a WAV's samples
+        {&wavMono, 700 * 2, 1, 16000}, // and another's
+        {&mono, 4000 * 2, 1, 22050},   // and Ogg Vorbis again
     };
     for (const auto& step : steps) {
         SCOPED_TRACE(*step.path);
@@ -266,31 +279,27 @@ TEST_F(Voices, RefillingAVoiceReplacesWhatItHeld)
     EXPECT_EQ(alGetError(), AL_NO_ERROR);
 }
 
-TEST_F(Voices, FilesThatCannotBeLoadedLeaveTheVoiceSilent)
+TEST_F(Voices, FilesThatCannotBeLoadedLeaveTheVoiceSilentAndSayWhy)
 {
     const std::string ogg = fixture::oggVorbisTones(1, 22050, 3000);
     const std::string wav = fixture::wavPcm16Ramps(1, 22050, 3000);
-    // An Ogg path, or one of no known type, keeps the voice's own (empty)
-    // buffer; a WAV path that ALUT cannot load leaves the voice with none.
-    enum Left { emptyBuffer, noBuffer };
+    // The voice keeps its own buffer, empty.
     const struct {
         const char* what;
         std::string path;
-        Left left;
+        const char* reason;
     } cases[] = {
-        {"missing Ogg", (dir.path() / "missing.ogg").string(), emptyBuffer},
-        {"text named .ogg", write("text.ogg", "no Ogg Vorbis here"), emptyBuffer},
-        {"WAV named .ogg", write("wave.ogg", wav), emptyBuffer},
-        {"Ogg without audio", write("headers.ogg", fixture::oggVorbisHeadersOnly(2, 44100)), emptyBuffer},
-        {"missing WAV", (dir.path() / "missing.wav").string(), noBuffer},
-        {"text named .wav", write("text.wav", "no RIFF here"), noBuffer},
-        {"Ogg named .WAV", write("vorbis.WAV", ogg), noBuffer},
-        {"WAV claiming more data than it has", write("short.wav", fixture::wavPcm16(1, 22050, fixture::ramps(1, 100), 1u << 20)), noBuffer},
-        {"unknown type", write("vorbis.mp3", ogg), emptyBuffer},
-        {"Ogg without a type", write("vorbis", ogg), emptyBuffer},
-        {"two characters", "og", emptyBuffer},
-        {"one character", "g", emptyBuffer},
-        {"empty path", "", emptyBuffer},
+        {"missing Ogg", (dir.path() / "missing.ogg").string(), soundProblem::cannotOpen},
+        {"text named .ogg", write("text.ogg", "no Ogg Vorbis here"), soundProblem::unknownFormat},
+        {"Ogg without audio", write("headers.ogg", fixture::oggVorbisHeadersOnly(2, 44100)), soundProblem::noSound},
+        {"missing WAV", (dir.path() / "missing.wav").string(), soundProblem::cannotOpen},
+        {"text named .wav", write("text.wav", "no RIFF here"), soundProblem::unknownFormat},
+        {"WAV of no frames", write("nothing.wav", fixture::wavPcm16(1, 22050, {})), soundProblem::noSound},
+        {"unknown type", write("vorbis.m4a", ogg), soundProblem::unknownName},
+        {"Ogg without a type", write("vorbis", ogg), soundProblem::unknownName},
+        {"two characters", "og", soundProblem::unknownName},
+        {"one character", "g", soundProblem::unknownName},
+        {"empty path", "", soundProblem::unknownName},
     };
     for (const auto& c : cases) {
         for (const bool loop : {false, true}) {
@@ -299,22 +308,44 @@ TEST_F(Voices, FilesThatCannotBeLoadedLeaveTheVoiceSilent)
             generateVoices(1, b, s);
             const ALuint before = b[0];
             const int buffersBefore = liveBuffers();
-            fillVoice(b[0], s[0], c.path.c_str(), loop);
+            const SoundProblem problem = fillVoice(b[0], s[0], c.path.c_str(), loop);
 
-            if (c.left == emptyBuffer) {
-                EXPECT_EQ(b[0], before);
-                EXPECT_EQ(bufferData(b[0]).size, 0);
-                EXPECT_EQ(liveBuffers(), buffersBefore);
-            } else {
-                EXPECT_EQ(b[0], 0u);
-                EXPECT_FALSE(alIsBuffer(before)) << "the empty buffer is deleted, not leaked";
-                EXPECT_EQ(liveBuffers(), buffersBefore - 1);
-            }
+            EXPECT_STREQ(problem.reason, c.reason) << problem.detail;
+            EXPECT_EQ(b[0], before);
+            EXPECT_EQ(bufferData(b[0]).size, 0);
+            EXPECT_EQ(liveBuffers(), buffersBefore);
             EXPECT_EQ(sourceInt(s[0], AL_BUFFER), static_cast<ALint>(b[0]));
             EXPECT_EQ(sourceInt(s[0], AL_LOOPING), loop ? AL_TRUE : AL_FALSE);
             EXPECT_EQ(alGetError(), AL_NO_ERROR);
             deleteVoices(b, s);
         }
+    }
+}
+
+TEST_F(Voices, FilesUnderAnotherFormatsNameArePlayedByWhatTheyHold)
+{
+    // libsndfile reads a file by what it holds, whatever the name says; an
+    // Ogg name whose file holds no Vorbis goes to libsndfile too.
+    const std::string ogg = fixture::oggVorbisTones(1, 22050, 3000);
+    const std::string wav = fixture::wavPcm16Ramps(1, 22050, 3000);
+    const struct {
+        const char* what;
+        std::string path;
+        ALint size;
+    } cases[] = {
+        {"WAV named .ogg", write("wave.ogg", wav), 3000 * 2},
+        {"Ogg named .WAV", write("vorbis.WAV", ogg), 3000 * 2},
+        {"Ogg named .mp3", write("vorbis.mp3", ogg), 3000 * 2},
+        // A WAV cut off part-way plays what it holds.
+        {"WAV claiming more data than it has", write("short.wav", fixture::wavPcm16(1, 22050, fixture::ramps(1, 100), 1u << 20)), 100 * 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<ALuint> b, s;
+        generateVoices(1, b, s);
+        EXPECT_FALSE(fillVoice(b[0], s[0], c.path.c_str(), true));
+        EXPECT_EQ(bufferData(b[0]).size, c.size);
+        deleteVoices(b, s);
     }
 }
 

@@ -323,10 +323,11 @@ TEST_F(HostilePack, PicturesThatAreNotJpeg)
 
 namespace {
 
-// WAV files that ALUT reads but OpenAL refuses to take as buffer data. ALUT
-// makes a buffer for them before it learns that; reloading must not leave
-// one behind each time.
-TEST_F(HostilePack, WavFilesOpenAlRefusesLeaveNoBuffersBehind)
+// WAV files whose headers claim what cannot be: sizes of no whole frame,
+// rates of nothing or beyond any device. Each voice keeps its own buffer,
+// empty or holding the whole frames there are; reloading must not leave one
+// behind each time.
+TEST_F(HostilePack, WavFilesOfImpossibleSizesOrRatesLeaveNoBuffersBehind)
 {
     const struct {
         const char* name;
@@ -348,9 +349,14 @@ TEST_F(HostilePack, WavFilesOpenAlRefusesLeaveNoBuffersBehind)
     for (int n = 0; n < 20; ++n)
         chooseQuietly(0);
     ASSERT_EQ(window->engine.buffers.size(), 1u + std::size(refused));
-    for (std::size_t i = 1; i < window->engine.buffers.size(); ++i)
-        EXPECT_EQ(window->engine.buffers[i], 0u) << refused[i - 1].name << " is a silent voice";
-    EXPECT_EQ(liveAudioObjects(), std::make_pair(static_cast<int>(window->engine.sources.size()), 1));
+    const ALint held[] = {99 * 4, 0, 0, 0};  // 399 bytes: 99 whole stereo frames
+    for (std::size_t i = 1; i < window->engine.buffers.size(); ++i) {
+        ALint size = -1;
+        alGetBufferi(window->engine.buffers[i], AL_SIZE, &size);
+        EXPECT_EQ(size, held[i - 1]) << refused[i - 1].name;
+    }
+    const int voices = static_cast<int>(window->engine.sources.size());
+    EXPECT_EQ(liveAudioObjects(), std::make_pair(voices, voices));
     expectAlive();
 }
 

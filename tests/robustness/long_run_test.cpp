@@ -2,12 +2,11 @@
 // timing when the tick counter wraps.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <limits>
 #include <string>
 
 #include "robustness_fixture.h"
 #include "support/ogg_fixture.h"
+#include "support/process_usage.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define QUENVALE_UNDER_ASAN 1
@@ -18,22 +17,6 @@
 #endif
 
 namespace {
-
-// The process's resident memory in KiB, from /proc/self/status.
-long residentKiB()
-{
-    std::ifstream status("/proc/self/status");
-    std::string key;
-    while (status >> key) {
-        if (key == "VmRSS:") {
-            long kib = -1;
-            status >> kib;
-            return kib;
-        }
-        status.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
-    }
-    return -1;
-}
 
 class LongRun : public RobustnessTest {};
 

@@ -166,6 +166,17 @@ std::string withLastGranule(std::string bytes, long long granule)
     return bytes;
 }
 
+std::string withoutEndOfStream(std::string bytes)
+{
+    const std::vector<OggPage> pages = oggPages(bytes);
+    if (pages.empty())
+        throw std::invalid_argument("no whole Ogg page");
+    const OggPage& last = pages.back();
+    bytes[last.offset + 5] = static_cast<char>(bytes[last.offset + 5] & ~0x04);
+    resealPage(bytes, last);
+    return bytes;
+}
+
 std::string withRate(std::string bytes, unsigned long rate)
 {
     const std::vector<OggPage> pages = oggPages(bytes);

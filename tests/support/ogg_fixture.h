@@ -70,6 +70,11 @@ std::string cutInHalf(const std::string& bytes);
 // the page's checksum made to match): a stream lying about its length.
 std::string withLastGranule(std::string bytes, long long granule);
 
+// The file with the end-of-stream flag of its last page cleared (and the
+// page's checksum made to match), as a stream cut from a longer one: a
+// reader does not trim its last block to the page's granule position.
+std::string withoutEndOfStream(std::string bytes);
+
 // The stream with its identification header claiming `rate` (and the page's
 // checksum made to match): samples decode as before, at another rate.
 std::string withRate(std::string bytes, unsigned long rate);

@@ -36,27 +36,41 @@ std::string wavPcm16(int channels, std::uint32_t rate, const std::vector<std::in
 {
     if (channels <= 0 || samples.size() % static_cast<std::size_t>(channels) != 0)
         throw std::invalid_argument("samples are not whole frames");
-    const auto dataBytes = static_cast<std::uint32_t>(samples.size() * 2);
-    const std::uint32_t claimed = claimedDataBytes.value_or(dataBytes);
-    const auto blockAlign = static_cast<std::uint16_t>(channels * 2);
+    std::string data;
+    for (std::int16_t sample : samples)
+        putU16(data, static_cast<std::uint16_t>(sample));
+    return wavFile(1, channels, rate, 16, data, claimedDataBytes);
+}
 
-    std::string out;
-    out += "RIFF";
-    putU32(out, 4 + (8 + 16) + 8 + claimed);
-    out += "WAVE";
-    out += "fmt ";
+std::string wavFile(std::uint16_t formatTag, int channels, std::uint32_t rate, std::uint16_t bitsPerSample,
+                    const std::string& data, std::optional<std::uint32_t> claimedDataBytes,
+                    std::optional<std::uint32_t> claimedRiffBytes)
+{
+    const auto blockAlign = static_cast<std::uint16_t>(channels * bitsPerSample / 8);
+    const std::uint32_t dataBytes = claimedDataBytes.value_or(static_cast<std::uint32_t>(data.size()));
+    std::string out = "RIFF";
+    putU32(out, claimedRiffBytes.value_or(4 + (8 + 16) + 8 + dataBytes));
+    out += "WAVEfmt ";
     putU32(out, 16);
-    putU16(out, 1); // PCM
+    putU16(out, formatTag);
     putU16(out, static_cast<std::uint16_t>(channels));
     putU32(out, rate);
     putU32(out, rate * blockAlign);
     putU16(out, blockAlign);
-    putU16(out, 16);
+    putU16(out, bitsPerSample);
     out += "data";
-    putU32(out, claimed);
-    for (std::int16_t sample : samples)
-        putU16(out, static_cast<std::uint16_t>(sample));
+    putU32(out, dataBytes);
+    out += data;
     return out;
+}
+
+int muLawSample(unsigned char code)
+{
+    // The complement of the code: sign, a three-bit segment and a four-bit
+    // step within it, on a scale biased by 0x84.
+    const int u = ~code & 0xff;
+    const int magnitude = (((u & 0x0f) << 3) + 0x84) << ((u >> 4) & 0x07);
+    return (u & 0x80) ? 0x84 - magnitude : magnitude - 0x84;
 }
 
 std::string wavPcm16Ramps(int channels, std::uint32_t rate, long frames)

@@ -1,10 +1,13 @@
 // Renders as files: the same seed gives the same bytes and another seed
-// another file where draws are heard; the three formats; the sounds that
+// another file where draws are heard; the three formats; every sound format
+// the player reads, and a sound long enough to be streamed; the sounds that
 // cannot be loaded; where the installation is read from.
 #include <algorithm>
 
 #include "render_fixture.h"
 #include "support/ogg_fixture.h"
+#include "support/sound_fixture.h"
+#include "support/tone_analysis.h"
 
 namespace {
 using namespace render_fixture;
@@ -115,14 +118,14 @@ TEST_F(RenderSession, SoundsThatCannotBeLoadedAreReportedAndStaySilent)
     install.write("sounds/tone.ogg", fixture::oggVorbisTones(1, 44100, 44100));
     install.write("sounds/broken.wav", "RIFF, but nothing a WAV reader takes");
     install.write("sounds/broken.ogg", "OggS and then nothing");
-    install.write("sounds/notes.mp3", "ID3");
+    install.write("sounds/notes.m4a", "ID3");
     writeAmbiences({{"Mixed", "sounds/tone.wav:true:0:false:true\n"
                               "sounds/missing.ogg:true:0:false:true\n"
                               "sounds/tone.ogg:true:0:false:true\n"
                               "sounds/broken.wav:true:0:false:true\n"
                               "sounds/missing.ogg:true:0:true:false\n"
                               "sounds/broken.ogg:true:0:false:true\n"
-                              "sounds/notes.mp3:true:0:false:true\n"}});
+                              "sounds/notes.m4a:true:0:false:true\n"}});
     const Heard heard = renderHeard("mixed.wav", {"--seconds", "3", "--seed", "2", "--intensity", "100", "Mixed"});
     EXPECT_EQ(heard.frames(), 3 * toneRate);
 
@@ -131,10 +134,15 @@ TEST_F(RenderSession, SoundsThatCannotBeLoadedAreReportedAndStaySilent)
         lines.push_back(messages.substr(start, end - start));
     const std::vector<std::string> expected = {
         "quenvale-render: seed 2",
-        "quenvale-render: cannot load sound 'sounds/missing.ogg' (No such file or directory); it stays silent",
-        "quenvale-render: cannot load sound 'sounds/broken.wav' (not a playable WAV file); it stays silent",
-        "quenvale-render: cannot load sound 'sounds/broken.ogg' (not a playable Ogg Vorbis file); it stays silent",
-        "quenvale-render: cannot load sound 'sounds/notes.mp3' (neither Ogg Vorbis nor WAV by its name); it stays silent",
+        "quenvale-render: cannot load sound 'sounds/missing.ogg': the file cannot be opened (No such file or "
+        "directory); it stays silent",
+        "quenvale-render: cannot load sound 'sounds/broken.wav': it is in no sound format the player reads "
+        "(libsndfile: Format not recognised); it stays silent",
+        "quenvale-render: cannot load sound 'sounds/broken.ogg': it is in no sound format the player reads "
+        "(neither Ogg Vorbis nor another codec libsndfile reads); it stays silent",
+        "quenvale-render: cannot load sound 'sounds/notes.m4a': its name does not end in a sound format the player "
+        "reads (the player reads .ogg, .oga, .wav, .wave, .bwf, .rf64, .w64, .flac, .opus, .mp3, .aif, .aiff, "
+        ".aifc, .caf); it stays silent",
     };
     ASSERT_EQ(lines.size(), expected.size() + 1) << messages;
     for (std::size_t i = 0; i < expected.size(); ++i)
@@ -148,6 +156,53 @@ TEST_F(RenderSession, SoundsThatCannotBeLoadedAreReportedAndStaySilent)
         return renderHeard("ogg.wav", {"--seconds", "1", "--seed", "2", "--intensity", "100", "Ogg"});
     }();
     EXPECT_GT(oggOnly.rms(0, oggOnly.frames()), 0.05) << "the Ogg sound was not loaded";
+}
+
+TEST_F(RenderSession, EveryFormatRendersAtItsPitch)
+{
+    // Each format's two seconds of a 441 Hz tone, looping, an ambience of
+    // its own: heard at its pitch, whatever its rate, with nothing said.
+    const std::vector<fixture::FormatSample> samples = fixture::toneInEveryFormat(441.0, 2.0, 0.4);
+    std::vector<std::pair<std::string, std::string>> ambiences;
+    for (const fixture::FormatSample& sample : samples) {
+        install.write("sounds/" + sample.name, sample.bytes);
+        ambiences.push_back({sample.name, "sounds/" + sample.name + ":true:0:false:true\n"});
+    }
+    writeAmbiences(ambiences);
+    for (const fixture::FormatSample& sample : samples) {
+        SCOPED_TRACE(sample.name);
+        const Heard heard = renderHeard(sample.name + ".wav", {"--seconds", "3", "--seed", "1", "--intensity", "100",
+                                                               "--quiet", sample.name});
+        EXPECT_EQ(messages, "");
+        ASSERT_EQ(heard.frames(), 3 * toneRate);
+        std::vector<double> left;
+        for (long f = toneRate / 2; f < 3 * toneRate; ++f)
+            left.push_back(heard.samples[static_cast<std::size_t>(f * heard.channels)]);
+        EXPECT_NEAR(zeroCrossingHz(left, toneRate, 0, left.size()), 441.0, 0.5);
+        EXPECT_GT(heard.toneAmplitude(441.0, steadyStart(10), steadyFrames), 0.15);
+    }
+}
+
+TEST_F(RenderSession, ALongSoundIsStreamedAndTheSameSeedGivesTheSameFile)
+{
+    // 190 s of 48 kHz stereo: more than a voice holds, so it is streamed;
+    // looping, it starts over at 190 s, in a session of 200 s with a
+    // one-shot drawn over it.
+    std::filesystem::create_directories(install.path() / "sounds");
+    fixture::writeLongTone(install.path() / "sounds/night.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 2, 48000,
+                           190L * 48000, 300.0, 0.3);
+    install.write("sounds/shot.wav", toneWav(882.0, 0.7));
+    writeAmbiences({{"Night", "sounds/night.flac:true:0:false:true\nsounds/shot.wav:false:0:true:false\n"}});
+    const std::vector<std::string> options = {"--seconds", "200", "--seed", "5", "--intensity", "100", "Night"};
+    const Heard first = renderHeard("first.wav", options);
+    EXPECT_EQ(messages.find("cannot load"), std::string::npos) << messages;
+    renderHeard("second.wav", options);
+    EXPECT_TRUE(fileBytes(output("first.wav")) == fileBytes(output("second.wav"))) << "the same seed, other bytes";
+    // Heard all through, across the start over at 190 s.
+    for (const long second : {1L, 100L, 189L, 190L, 191L, 199L}) {
+        SCOPED_TRACE(second);
+        EXPECT_GT(first.toneAmplitude(300.0, second * toneRate, 4410), 0.1);
+    }
 }
 
 TEST_F(RenderSession, AmbienceByNameOrIndexFromTheInstallationFolder)

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <sstream>
 
 #include <gdk/gdkx.h>
 #include <X11/Xlib.h>
@@ -339,6 +340,38 @@ TEST_F(Wiring, FirstChoiceOfAnUnreadableDescriptionLoadsNothing)
     statusTexts.clear();
     play();
     EXPECT_EQ(statusTexts, (std::vector<wxString>{"Nothing to Play"}));
+}
+
+TEST_F(Wiring, SoundsThatCannotBePlayedAreNamedOnStandardErrorWithTheirReasons)
+{
+    writeSound("sounds/good.wav");
+    install.write("sounds/text.flac", "no FLAC here");
+    writeAmbiences({{"a.txt", "sounds/missing.ogg:true:0:false:true\nsounds/good.wav:true:0:false:true\n"
+                              "sounds/text.flac:true:0:false:true\nsounds/owl.m4a:false:0:true:false\n"}});
+    openQuietWindow();
+    testing::internal::CaptureStderr();
+    choose(0);
+    const std::string log = testing::internal::GetCapturedStderr();
+    // One line a sound, in the description's order, each with its reason in
+    // words; the sound that plays is not named.
+    std::vector<std::string> lines;
+    std::istringstream in(log);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    ASSERT_EQ(lines.size(), 3u) << log;
+    const char* expected[] = {
+        "Error: Cannot play sound \"sounds/missing.ogg\": the file cannot be opened (",
+        "Error: Cannot play sound \"sounds/text.flac\": it is in no sound format the player reads (libsndfile: ",
+        "Error: Cannot play sound \"sounds/owl.m4a\": its name does not end in a sound format the player reads "
+        "(the player reads .ogg, .oga, .wav",
+    };
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        EXPECT_EQ(lines[i].rfind(expected[i], 0), 0u) << lines[i];
+        EXPECT_EQ(lines[i].substr(lines[i].size() - 2), ").") << lines[i];
+        EXPECT_EQ(lines[i].find(".)"), std::string::npos) << "a sentence's stop inside the brackets: " << lines[i];
+    }
+    EXPECT_EQ(statusTexts.back(), "Finished Loading Audio Data...");
+    EXPECT_EQ(sourceState(1), AL_PLAYING);
 }
 
 TEST_F(Wiring, ChooserIndexWithoutAFileDoesNothing)

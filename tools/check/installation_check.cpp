@@ -4,7 +4,9 @@
 #include "check/sound_analysis.h"
 
 #include "audio/audio_device.h"
+#include "audio/sound_decoder.h"
 #include "audio/voice_objects.h"
+#include "audio/voice_streams.h"
 #include "catalogue/ambience.h"
 #include "catalogue/catalogue.h"
 #include "catalogue/file_bytes.h"
@@ -15,7 +17,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -489,7 +490,7 @@ void Checker::readFiles()
         for (std::size_t k; (k = next++) < total;) {
             if (k < order.size()) {
                 SoundJob& job = jobs.sounds[order[k].second];
-                job.result = analyseSound(resolve(job.name).string(), job.name, job.looped);
+                job.result = analyseSound(resolve(job.name).string(), job.name, job.looped, defaultStreamThresholdBytes);
             } else {
                 PictureJob& job = jobs.pictures[k - order.size()];
                 std::string problem;
@@ -535,7 +536,7 @@ void Checker::soundFindings(AmbienceWork& work)
         switch (a.outcome) {
         case Outcome::UnknownType:
             report(Severity::Error, "sound " + inQuotes(name) + " is of unknown type " + inQuotes(a.detail) +
-                                        " (the player reads names ending in ogg or wav)" + silent);
+                                        " (the player reads names ending in " + readableSoundNames + ")" + silent);
             continue;
         case Outcome::Missing:
             report(Severity::Error, "sound " + name + " is missing" + silent);
@@ -552,14 +553,8 @@ void Checker::soundFindings(AmbienceWork& work)
         case Outcome::Empty:
             report(Severity::Error, "sound " + name + " is empty" + silent);
             continue;
-        case Outcome::NotOggVorbis:
-            report(Severity::Error, "sound " + name + " is not Ogg Vorbis (the decoder cannot open it)" + silent);
-            continue;
-        case Outcome::AlutRefuses:
-            report(Severity::Error, "ALUT cannot load sound " + name + " (" + a.detail + ")" + silent);
-            continue;
-        case Outcome::OpenAlRefuses:
-            report(Severity::Error, "OpenAL takes no buffer of sound " + name + " (" + a.detail + ")" + silent);
+        case Outcome::Undecodable:
+            report(Severity::Error, "sound " + name + " cannot be played: " + a.detail + silent);
             continue;
         case Outcome::Decoded:
             break;
@@ -590,9 +585,6 @@ void Checker::soundFindings(AmbienceWork& work)
                                         " s its pages claim (a damaged page): the player plays only what decodes");
         } else if (a.decodedBytes == 0) {
             report(Severity::Error, "sound " + name + " holds no audio" + silent);
-        } else if (a.decodedBytes > static_cast<std::uint64_t>(INT_MAX)) {
-            report(Severity::Error, "sound " + name + " decodes to " + decimal(a.decodedBytes / 1073741824.0, 1) +
-                                        " GiB, more than one OpenAL buffer takes" + silent);
         }
 
         if (sound.looping && a.seamStep > a.usualStep)

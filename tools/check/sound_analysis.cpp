@@ -1,15 +1,14 @@
 // 64-bit file offsets for the look at a file's last pages.
 #define _FILE_OFFSET_BITS 64
-// Only ov_fopen is used; keep the header's static callbacks out.
+// Only ov_open_callbacks is used; keep the header's static callbacks out.
 #define OV_EXCLUDE_STATIC_CALLBACKS
 
 #include "check/sound_analysis.h"
 
 #include "audio/sound_decoder.h"
-#include "audio/voice_objects.h"
+#include "audio/voice_streams.h"
+#include "catalogue/file_bytes.h"
 
-#include <AL/al.h>
-#include <AL/alut.h>
 #include <ogg/ogg.h>
 #include <vorbis/vorbisfile.h>
 
@@ -19,7 +18,6 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <mutex>
 
 #include <sys/stat.h>
 
@@ -37,31 +35,41 @@ double secondsSince(std::chrono::steady_clock::time_point start)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// Stops at what the player cannot read before any reader sees the file; a
-// pipe or device is not opened at all, since reading it could wait forever.
-bool fileIsReadable(const std::string& path, SoundAnalysis& analysis)
+// The file opened as the player opens it (a pipe or device is refused at
+// once, never waited on), as a C stream; null with the outcome set when it
+// cannot be.
+FilePtr openForReading(const std::string& path, SoundAnalysis& analysis)
 {
-    struct stat info;
-    if (stat(path.c_str(), &info) != 0) {
-        analysis.outcome = (errno == ENOENT || errno == ENOTDIR) ? Outcome::Missing : Outcome::Unreadable;
-        analysis.detail = std::strerror(errno);
-        return false;
+    RegularFileOpen opened = openRegularFile(path);
+    if (!opened.file) {
+        if (opened.error == notRegularFileError) {
+            analysis.outcome = Outcome::NotRegular;
+        } else if (opened.error == EISDIR) {
+            analysis.outcome = Outcome::Folder;
+        } else {
+            analysis.outcome = (opened.error == ENOENT || opened.error == ENOTDIR) ? Outcome::Missing : Outcome::Unreadable;
+            analysis.detail = fileErrorText(opened.error);
+        }
+        return nullptr;
     }
-    if (S_ISDIR(info.st_mode)) {
-        analysis.outcome = Outcome::Folder;
-        return false;
-    }
-    if (!S_ISREG(info.st_mode)) {
-        analysis.outcome = Outcome::NotRegular;
-        return false;
-    }
-    FilePtr file(std::fopen(path.c_str(), "rb"));
+    FilePtr file(fdopen(opened.file.get(), "rb"));
     if (!file) {
         analysis.outcome = Outcome::Unreadable;
         analysis.detail = std::strerror(errno);
-        return false;
+        return nullptr;
     }
-    if (info.st_size == 0) {
+    opened.file.release();
+    return file;
+}
+
+// Stops at what the player cannot read before any decoder sees the file.
+bool fileIsReadable(const std::string& path, SoundAnalysis& analysis)
+{
+    const FilePtr file = openForReading(path, analysis);
+    if (!file)
+        return false;
+    struct stat info;
+    if (fstat(fileno(file.get()), &info) == 0 && info.st_size == 0) {
         analysis.outcome = Outcome::Empty;
         return false;
     }
@@ -72,7 +80,8 @@ bool fileIsReadable(const std::string& path, SoundAnalysis& analysis)
 // part-way ends in a page without that flag, or in a piece of one.
 bool lastPageEndsStream(const std::string& path)
 {
-    FilePtr file(std::fopen(path.c_str(), "rb"));
+    SoundAnalysis ignored;
+    const FilePtr file = openForReading(path, ignored);
     if (!file || fseeko(file.get(), 0, SEEK_END) != 0)
         return false;
     const off_t size = ftello(file.get());
@@ -99,19 +108,36 @@ bool lastPageEndsStream(const std::string& path)
     return endsStream;
 }
 
+size_t readStream(void* ptr, size_t size, size_t count, void* source)
+{
+    return std::fread(ptr, size, count, static_cast<std::FILE*>(source));
+}
+int seekStream(void* source, ogg_int64_t offset, int whence)
+{
+    return fseeko(static_cast<std::FILE*>(source), static_cast<off_t>(offset), whence);
+}
+long tellStream(void* source)
+{
+    return static_cast<long>(ftello(static_cast<std::FILE*>(source)));
+}
+
 // Each link's format and the length the pages claim, as libvorbisfile reads
-// them; nothing when it cannot open the file.
+// them; nothing when the file holds no Ogg Vorbis.
 void readLinks(const std::string& path, SoundAnalysis& analysis)
 {
-    // Clears a file that ov_fopen opened, whatever happens after.
+    SoundAnalysis ignored;
+    const FilePtr file = openForReading(path, ignored);
+    if (!file)
+        return;
+    const ov_callbacks callbacks = {readStream, seekStream, nullptr, tellStream};
+    OggVorbis_File vf;
+    if (ov_open_callbacks(file.get(), &vf, nullptr, 0, callbacks) < 0)
+        return;
+    // Clears the stream whatever happens after; the file closes after it.
     struct Opened {
         OggVorbis_File& vf;
         ~Opened() { ov_clear(&vf); }
-    };
-    OggVorbis_File vf;
-    if (ov_fopen(path.c_str(), &vf) < 0)
-        return; // ov_fopen closes the file itself when it fails
-    const Opened opened{vf};
+    } const opened{vf};
     const long links = ov_streams(&vf);
     for (long i = 0; i < links; ++i) {
         const vorbis_info* info = ov_info(&vf, static_cast<int>(i));
@@ -124,110 +150,55 @@ void readLinks(const std::string& path, SoundAnalysis& analysis)
     }
 }
 
-void analyseOgg(const std::string& path, SoundAnalysis& analysis, bool seam)
+void analyseDecoded(const std::string& path, SoundAnalysis& analysis, bool seam, std::uint64_t streamAbove)
 {
-    std::vector<char> pcm;
-    int format = 0;
-    int rate = 0;
     const auto start = std::chrono::steady_clock::now();
-    const bool opened = decodeOggVorbis(path.c_str(), pcm, format, rate);
-    analysis.decodeSeconds = secondsSince(start);
-    if (!opened) {
-        analysis.outcome = Outcome::NotOggVorbis;
+    const OpenedSound opened = openSound(path);
+    if (!opened.reader) {
+        analysis.outcome = Outcome::Undecodable;
+        analysis.detail = opened.problem.reason;
+        if (!opened.problem.detail.empty())
+            analysis.detail += " (" + opened.problem.detail + ")";
         return;
     }
-    analysis.channels = format == AL_FORMAT_MONO16 ? 1 : 2;
-    analysis.rate = rate;
-    analysis.decodedBytes = pcm.size();
-    readLinks(path, analysis);
-    analysis.endsStream = lastPageEndsStream(path);
-    analyseSamples(pcm.data(), pcm.size(), analysis.channels, rate, analysis, seam);
-}
+    SoundReader& reader = *opened.reader;
+    analysis.channels = reader.channels();
+    analysis.rate = reader.rate();
+    const std::uint64_t frameBytes = static_cast<std::uint64_t>(reader.frameBytes());
+    // What a streamed voice holds, and decodes before it plays: its queue.
+    const std::uint64_t queueBytes = static_cast<std::uint64_t>(streamBufferCount) *
+                                     static_cast<std::uint64_t>(streamBufferFrames(reader.rate())) * frameBytes;
+    analysis.streamed = reader.expectedBytes() > streamAbove;
 
-// ALUT keeps its error in one global and OpenAL its in the context: one WAV
-// at a time.
-std::mutex wavMutex;
-
-void analyseWav(const std::string& path, SoundAnalysis& analysis, bool seam)
-{
-    std::unique_lock<std::mutex> lock(wavMutex);
-    const auto start = std::chrono::steady_clock::now();
-    const WavSamples wav = readWavSamples(path.c_str());
-    if (!wav.data) {
-        analysis.outcome = Outcome::AlutRefuses;
-        analysis.detail = alutGetErrorString(wav.alutError);
-        return;
-    }
-    ALuint buffer = bufferFromWav(wav);
-    analysis.decodeSeconds = secondsSince(start);
-    if (buffer == 0) {
-        analysis.outcome = Outcome::OpenAlRefuses;
-        const char* format = wav.format == AL_FORMAT_MONO8      ? "8-bit mono"
-                             : wav.format == AL_FORMAT_STEREO8    ? "8-bit stereo"
-                             : wav.format == AL_FORMAT_MONO16     ? "16-bit mono"
-                             : wav.format == AL_FORMAT_STEREO16   ? "16-bit stereo"
-                                                                   : "an unknown format";
-        char detail[128];
-        std::snprintf(detail, sizeof detail, "%d bytes of %s at %g Hz", static_cast<int>(wav.size), format,
-                      static_cast<double>(wav.rate));
-        analysis.detail = detail;
-        return;
-    }
-    // What the voice's buffer holds, read back from OpenAL.
-    ALint size = 0;
-    alGetBufferi(buffer, AL_SIZE, &size);
-    alDeleteBuffers(1, &buffer);
-    lock.unlock();
-
-    analysis.decodedBytes = static_cast<std::uint64_t>(std::max<ALint>(size, 0));
-    analysis.rate = static_cast<long>(wav.rate);
-    const auto* bytes = static_cast<const unsigned char*>(wav.data.get());
-    const std::size_t count = static_cast<std::size_t>(wav.size);
-    switch (wav.format) {
-    case AL_FORMAT_MONO16:
-    case AL_FORMAT_STEREO16:
-        analysis.channels = wav.format == AL_FORMAT_MONO16 ? 1 : 2;
-        analyseSamples(static_cast<const char*>(wav.data.get()), count, analysis.channels, analysis.rate, analysis,
-                       seam);
-        break;
-    case AL_FORMAT_MONO8:
-    case AL_FORMAT_STEREO8: {
-        // Unsigned 8-bit, widened so that its full scale (0 and 255) lands on
-        // the 16-bit one.
-        analysis.channels = wav.format == AL_FORMAT_MONO8 ? 1 : 2;
-        std::vector<char> wide(count * 2);
-        for (std::size_t i = 0; i < count; ++i) {
-            const int value = bytes[i] == 255 ? 32767 : (bytes[i] - 128) * 256;
-            wide[2 * i] = static_cast<char>(value & 0xff);
-            wide[2 * i + 1] = static_cast<char>((value >> 8) & 0xff);
+    SampleAnalysis samples(analysis.channels, analysis.rate, seam, reader.topSample());
+    std::vector<char> piece;
+    std::uint64_t total = 0;
+    bool timed = false;
+    for (bool more = true; more;) {
+        piece.clear();
+        more = reader.read(piece);
+        const std::size_t whole = piece.size() - piece.size() % frameBytes;
+        samples.add(piece.data(), whole);
+        total += whole;
+        if (!analysis.streamed && total > streamAbove)
+            analysis.streamed = true;
+        if (analysis.streamed && !timed && total >= queueBytes) {
+            analysis.decodeSeconds = secondsSince(start);
+            timed = true;
         }
-        analyseSamples(wide.data(), wide.size(), analysis.channels, analysis.rate, analysis, seam);
-        break;
     }
-    default:
-        break;
-    }
+    if (!timed)
+        analysis.decodeSeconds = secondsSince(start);
+    analysis.decodedBytes = analysis.streamed ? std::min(queueBytes, total) : total;
+    samples.finish(analysis);
 }
 
 } // namespace
 
-void analyseSamples(const char* pcm, std::size_t bytes, int channels, long rate, SoundAnalysis& analysis,
-                    bool seam)
+SampleAnalysis::SampleAnalysis(int channelCount, long rate, bool seam, int top)
+    : width(static_cast<std::size_t>(std::max(channelCount, 0))), rate(rate), seam(seam), top(top),
+      channels(width)
 {
-    if (channels < 1 || rate <= 0)
-        return;
-    const auto width = static_cast<std::size_t>(channels);
-    const std::size_t frames = bytes / (2 * width);
-    analysis.seconds = static_cast<double>(frames) / static_cast<double>(rate);
-    if (frames == 0)
-        return;
-    const std::size_t count = frames * width;
-    const auto* data = reinterpret_cast<const unsigned char*>(pcm);
-    auto sample = [data](std::size_t index) {
-        return static_cast<int>(static_cast<std::int16_t>(
-            static_cast<std::uint16_t>(data[2 * index] | (data[2 * index + 1] << 8))));
-    };
-
     // Per channel, how many steps between neighbouring samples have each
     // size. One table a thread, kept between sounds: only the part a sound
     // used is cleared after it.
@@ -235,73 +206,116 @@ void analyseSamples(const char* pcm, std::size_t bytes, int channels, long rate,
     thread_local std::vector<std::uint32_t> histogram;
     if (seam && histogram.size() < steps * width)
         histogram.resize(steps * width, 0);
+    if (seam) {
+        for (std::size_t c = 0; c < width; ++c)
+            channels[c].counts = histogram.data() + c * steps;
+    }
+}
 
-    std::size_t firstFullScale = frames;
-    int worstExcess = -65536;
+void SampleAnalysis::add(const char* pcm, std::size_t bytes)
+{
+    if (width == 0)
+        return;
+    const std::size_t count = bytes / (2 * width) * width;
+    const auto* data = reinterpret_cast<const unsigned char*>(pcm);
+    auto sample = [this, data](std::size_t index) {
+        const int x = static_cast<int>(static_cast<std::int16_t>(
+            static_cast<std::uint16_t>(data[2 * index] | (data[2 * index + 1] << 8))));
+        return x >= top ? 32767 : x;
+    };
     for (std::size_t c = 0; c < width; ++c) {
-        std::uint32_t* counts = seam ? histogram.data() + c * steps : nullptr;
-        int previous = sample(c);
-        int largest = 0;
-        std::uint64_t flat = 0; // steps of 0, counted apart: silence would otherwise hit one entry in a row
+        Channel& channel = channels[c];
+        if (frames == 0 && count > 0)
+            channel.first = channel.previous = sample(c);
         for (std::size_t i = c; i < count; i += width) {
             const int x = sample(i);
             // x is +32767 or -32768.
             if (static_cast<unsigned>(x + 32767) >= 65535u) {
-                ++analysis.fullScaleSamples;
-                firstFullScale = std::min(firstFullScale, i / width);
+                if (fullScale == 0 || frames + i / width < firstFullScale)
+                    firstFullScale = frames + i / width;
+                ++fullScale;
             }
-            if (counts) {
-                const int step = std::abs(x - previous);
-                previous = x;
+            if (channel.counts) {
+                const int step = std::abs(x - channel.previous);
+                channel.previous = x;
                 if (step == 0) {
-                    ++flat;
+                    ++channel.flat;
                 } else {
-                    ++counts[step];
-                    largest = std::max(largest, step);
+                    ++channel.counts[step];
+                    channel.largest = std::max(channel.largest, step);
                 }
+            } else {
+                channel.previous = x;
             }
         }
-        if (!counts)
+    }
+    frames += count / width;
+}
+
+void SampleAnalysis::finish(SoundAnalysis& analysis)
+{
+    if (width == 0 || rate <= 0)
+        return;
+    analysis.seconds = static_cast<double>(frames) / static_cast<double>(rate);
+    analysis.fullScaleSamples += fullScale;
+    if (fullScale > 0)
+        analysis.firstFullScaleSeconds = static_cast<double>(firstFullScale) / static_cast<double>(rate);
+    if (frames == 0)
+        return;
+    int worstExcess = -65536;
+    for (Channel& channel : channels) {
+        if (!channel.counts)
             continue;
         // The first sample, compared with itself, counted one step of 0 too many.
-        counts[0] = static_cast<std::uint32_t>(flat - 1);
+        channel.counts[0] = static_cast<std::uint32_t>(channel.flat - 1);
         const std::uint64_t total = frames - 1;
         const std::uint64_t wanted = (total * 999 + 999) / 1000;
         std::uint64_t seen = 0;
         int usual = 0;
-        for (int step = 0; step <= largest; ++step) {
-            seen += counts[step];
+        for (int step = 0; step <= channel.largest; ++step) {
+            seen += channel.counts[step];
             if (seen >= wanted) {
                 usual = step;
                 break;
             }
         }
-        std::fill(counts, counts + largest + 1, 0u);
-        const int seamStep = std::abs(sample(c) - sample((frames - 1) * width + c));
+        std::fill(channel.counts, channel.counts + channel.largest + 1, 0u);
+        channel.counts = nullptr;
+        const int seamStep = std::abs(channel.first - channel.previous);
         if (frames > 1 && seamStep - usual > worstExcess) {
             worstExcess = seamStep - usual;
             analysis.seamStep = seamStep;
             analysis.usualStep = usual;
         }
     }
-    if (firstFullScale < frames)
-        analysis.firstFullScaleSeconds = static_cast<double>(firstFullScale) / static_cast<double>(rate);
 }
 
-SoundAnalysis analyseSound(const std::string& path, const std::string& typeOf, bool seam)
+void analyseSamples(const char* pcm, std::size_t bytes, int channels, long rate, SoundAnalysis& analysis,
+                    bool seam)
+{
+    if (channels < 1 || rate <= 0)
+        return;
+    SampleAnalysis samples(channels, rate, seam);
+    samples.add(pcm, bytes);
+    samples.finish(analysis);
+}
+
+SoundAnalysis analyseSound(const std::string& path, const std::string& typeOf, bool seam, std::uint64_t streamAbove)
 {
     SoundAnalysis analysis;
-    const std::string type = soundType(typeOf);
-    if (type != "ogg" && type != "wav") {
+    const SoundFormat format = soundFormat(typeOf);
+    if (format == SoundFormat::Unknown) {
         analysis.outcome = Outcome::UnknownType;
-        analysis.detail = type;
+        analysis.detail = soundType(typeOf);
         return analysis;
     }
     if (!fileIsReadable(path, analysis))
         return analysis;
-    if (type == "ogg")
-        analyseOgg(path, analysis, seam);
-    else
-        analyseWav(path, analysis, seam);
+    analyseDecoded(path, analysis, seam, streamAbove);
+    if (format == SoundFormat::OggVorbis && analysis.outcome == Outcome::Decoded) {
+        readLinks(path, analysis);
+        if (!analysis.links.empty())
+            analysis.endsStream = lastPageEndsStream(path);
+    }
     return analysis;
 }

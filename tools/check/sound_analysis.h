@@ -1,6 +1,7 @@
-// One sound file read the way the player reads it: Ogg Vorbis through the
-// player's decoder, WAV through ALUT and OpenAL as a voice gets it; then what
-// the decoded samples say about clipping and the loop seam.
+// One sound file read the way the player reads it, with the player's own
+// decoders (libvorbisfile for Ogg Vorbis, libsndfile for the rest), a piece
+// at a time so that a long file is never held whole; then what the decoded
+// samples say about clipping and the loop seam.
 #pragma once
 
 #include <cstddef>
@@ -18,22 +19,21 @@ struct OggLink {
 
 struct SoundAnalysis {
     enum class Outcome {
-        Decoded,       // the player fills the voice (the fields below say how well)
-        UnknownType,   // neither "ogg" nor "wav" in the last three characters
+        Decoded,       // the player fills the voice, or streams it (the fields below say how well)
+        UnknownType,   // a name the player reads no sound format by; `detail`: its last three characters
         Missing,
         Folder,
         NotRegular,    // a pipe, a device: the player would wait on it
         Unreadable,    // `detail`: the system's reason
         Empty,         // a file of no bytes
-        NotOggVorbis,  // the player's decoder refuses it
-        AlutRefuses,   // `detail`: ALUT's reason
-        OpenAlRefuses, // ALUT reads it, OpenAL takes no buffer of it
+        Undecodable,   // the player's decoders refuse it; `detail`: why, in plain words
     };
     Outcome outcome = Outcome::Decoded;
     std::string detail;
 
-    std::uint64_t decodedBytes = 0; // what the voice's buffer holds
-    double decodeSeconds = 0.0;     // time to read and decode it
+    std::uint64_t decodedBytes = 0; // what the voice holds: the whole sound, or a streamed one's queue
+    double decodeSeconds = 0.0;     // time a load spends on it: decoding it whole, or a streamed one's first queue
+    bool streamed = false;          // too long to hold: the player plays it from its file
     int channels = 0;               // of the decoded samples: 1 or 2
     long rate = 0;
     double seconds = 0.0;           // length of the decoded samples
@@ -55,13 +55,41 @@ struct SoundAnalysis {
 };
 
 // Reads the file at `path`; `typeOf` is the file name as written in the
-// description file, whose last three characters choose the reader. The seam
-// is measured only with `seam` (a sound some line loops). Safe to call from
-// several threads; WAV files, which need ALUT initialised with a current
-// context, are read one at a time.
-SoundAnalysis analyseSound(const std::string& path, const std::string& typeOf, bool seam);
+// description file, which chooses the decoder. The seam is measured only
+// with `seam` (a sound some line loops). A sound whose PCM is more than
+// `streamAbove` bytes counts as streamed, as the player plays it. Safe to
+// call from several threads.
+SoundAnalysis analyseSound(const std::string& path, const std::string& typeOf, bool seam,
+                           std::uint64_t streamAbove = UINT64_MAX);
 
 // The length, full-scale and (with `seam`) seam fields of `analysis` from
 // `bytes` bytes of interleaved 16-bit little-endian samples.
 void analyseSamples(const char* pcm, std::size_t bytes, int channels, long rate, SoundAnalysis& analysis,
                     bool seam = true);
+
+// The same, from samples that come a piece at a time: add() each piece of
+// whole frames in order, then finish(). Samples at or above `top` count as
+// the top of the scale (+32767).
+class SampleAnalysis {
+public:
+    SampleAnalysis(int channels, long rate, bool seam, int top = 32767);
+    void add(const char* pcm, std::size_t bytes);
+    void finish(SoundAnalysis& analysis);
+
+private:
+    struct Channel {
+        int first = 0;
+        int previous = 0;
+        int largest = 0;
+        std::uint64_t flat = 0;  // steps of 0, counted apart: silence would otherwise hit one entry in a row
+        std::uint32_t* counts = nullptr;
+    };
+    const std::size_t width;
+    const long rate;
+    const bool seam;
+    const int top;
+    std::vector<Channel> channels;
+    std::uint64_t frames = 0;
+    std::uint64_t fullScale = 0;
+    std::uint64_t firstFullScale = 0;
+};

@@ -43,6 +43,12 @@ void OggVorbisEncoder::headers(bool endStream)
 
 void OggVorbisEncoder::audio(const std::vector<float>& interleaved)
 {
+    audioPart(interleaved);
+    endAudio();
+}
+
+void OggVorbisEncoder::audioPart(const std::vector<float>& interleaved)
+{
     if (interleaved.size() % static_cast<std::size_t>(channels) != 0)
         throw std::invalid_argument("samples are not whole frames");
     const long frames = static_cast<long>(interleaved.size()) / channels;
@@ -56,6 +62,10 @@ void OggVorbisEncoder::audio(const std::vector<float>& interleaved)
         vorbis_analysis_wrote(&dsp, static_cast<int>(count));
         drain();
     }
+}
+
+void OggVorbisEncoder::endAudio()
+{
     vorbis_analysis_wrote(&dsp, 0);  // end of stream
     drain();
     flushPages();

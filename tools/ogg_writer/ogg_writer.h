@@ -26,6 +26,10 @@ public:
     void headers(bool endStream);
     // Every frame of interleaved samples, then the end of the stream.
     void audio(const std::vector<float>& interleaved);
+    // A long stream a piece at a time: each piece's frames in order, then
+    // the end.
+    void audioPart(const std::vector<float>& interleaved);
+    void endAudio();
 
     const std::string& bytes() const { return encoded; }
 

@@ -1,15 +1,10 @@
 #include "render_session.h"
 
-#include <AL/al.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
-#include <cstring>
 #include <set>
 
 #include "audio/engine.h"
-#include "audio/sound_decoder.h"
 #include "catalogue/ambience.h"
 #include "catalogue/file_bytes.h"
 #include "catalogue/shown_text.h"
@@ -30,50 +25,46 @@ void say(std::FILE* out, const std::string& text)
 std::string quoted(const std::string& name) { return quotedForTerminal(name); }
 std::string quotedPath(const std::string& path) { return quotedForTerminal(path, longestShownPath); }
 
-// The engine's reports: load progress goes to the progress bar; the status
-// texts are the window's and have no place here.
+// The engine's reports: load progress goes to the progress bar, the sounds
+// that cannot be played are kept for one line each once the load is done;
+// the status texts are the window's and have no place here.
 class LoadReport : public EngineListener {
 public:
     explicit LoadReport(ProgressBar& bar) : bar(bar) {}
     void showStatus(const char*) override {}
     void showProgress(std::size_t loaded, std::size_t total) override { bar.loading(loaded, total); }
+    void showSoundProblem(const std::string& path, const char* reason, const std::string& detail) override
+    {
+        problems.push_back({path, reason + (detail.empty() ? "" : " (" + detail + ")")});
+    }
+
+    struct Problem {
+        std::string path;  // as the engine opened it
+        std::string why;
+    };
+    std::vector<Problem> problems;
 
 private:
     ProgressBar& bar;
 };
 
-// Why a sound left its voice silent, for the one line that reports it.
-std::string whyNotLoaded(const std::string& path, const std::string& type)
-{
-    if (const RegularFileOpen opened = openRegularFile(path); !opened.file)
-        return fileErrorText(opened.error);
-    if (type == "ogg")
-        return "not a playable Ogg Vorbis file";
-    if (type == "wav")
-        return "not a playable WAV file";
-    return "neither Ogg Vorbis nor WAV by its name";
-}
-
-// Reports, once per file, every sound whose voice holds no sound; the render
-// goes on with those voices silent, as the player plays them.
-void reportSilentVoices(const Engine& engine, const std::vector<std::string>& writtenNames,
-                        std::FILE* out)
+// Reports, once per file, every sound whose voice stays silent, by the name
+// the description gives it; the render goes on with those voices silent, as
+// the player plays them.
+void reportSilentVoices(const std::vector<LoadReport::Problem>& problems, const AmbienceDescription& opened,
+                        const std::vector<std::string>& writtenNames, std::FILE* out)
 {
     std::set<std::string> reported;
-    for (std::size_t i = 0; i < engine.soundEntries.size(); ++i) {
-        ALint bytes = 0;
-        const ALuint buffer = i < engine.buffers.size() ? engine.buffers[i] : 0;
-        if (buffer != 0)
-            alGetBufferi(buffer, AL_SIZE, &bytes);
-        const bool voiceMissing = i >= engine.sources.size() || engine.sources[i] == 0;
-        if (bytes > 0 && !voiceMissing)
-            continue;
-        const std::string& name = writtenNames[i];
-        if (!reported.insert(name).second)
-            continue;
-        const std::string reason = voiceMissing ? "no voice left to play it"
-                                                : whyNotLoaded(engine.soundEntries[i].fileName, soundType(name));
-        say(out, "cannot load sound " + quoted(name) + " (" + reason + "); it stays silent");
+    for (const LoadReport::Problem& problem : problems) {
+        const std::string& name = [&]() -> const std::string& {
+            for (std::size_t i = 0; i < opened.entries.size(); ++i) {
+                if (opened.entries[i].fileName == problem.path)
+                    return writtenNames[i];
+            }
+            return problem.path;
+        }();
+        if (reported.insert(name).second)
+            say(out, "cannot load sound " + quoted(name) + ": " + problem.why + "; it stays silent");
     }
 }
 
@@ -202,10 +193,11 @@ int renderSession(const RenderOptions& options, const RenderEnvironment& environ
         return renderFailed;
     }
 
+    const AmbienceDescription opened = description;
     engine.setAmbience(std::move(description));
     engine.loadAmbience();
     progress.clear();
-    reportSilentVoices(engine, writtenNames, out);
+    reportSilentVoices(loadReport.problems, opened, writtenNames, out);
 
     // The sliders and boxes as a person would set them once the load is done.
     int intensityPosition = 100;
@@ -234,7 +226,7 @@ int renderSession(const RenderOptions& options, const RenderEnvironment& environ
     int delayLeft = delay;
     std::vector<float> block(2 * static_cast<std::size_t>(std::max(blockFrames, delay)));
     const auto renderAndWrite = [&](int frames) {
-        engine.audioDevice.renderLoopback(block.data(), frames);
+        engine.render(block.data(), frames);
         const int skipped = std::min(delayLeft, frames);
         delayLeft -= skipped;
         return file->write(block.data() + 2 * static_cast<std::size_t>(skipped), frames - skipped, error);

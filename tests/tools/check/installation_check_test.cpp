@@ -9,13 +9,19 @@
 #include "support/installation_fixture.h"
 #include "support/jpeg_fixture.h"
 #include "support/ogg_fixture.h"
+#include "support/process_usage.h"
+#include "support/sound_fixture.h"
 #include "support/temp_dir.h"
 #include "support/wav_fixture.h"
 
 #include <gtest/gtest.h>
+#include <sndfile.h>
+
+#include "audio/voice_streams.h"
 
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -280,12 +286,12 @@ const std::vector<FaultCase> faultCases = {
      "data/base.txt", 5, Severity::Error, "sounds/busy.ogg is empty"},
     {"sound of unknown type",
      [](const TempDir& d) {
-         d.write("sounds/busy.mp3", busyOgg());
-         d.write("data/base.txt", baseLines + "sounds/busy.mp3:false:2:true:false\n");
+         d.write("sounds/busy.m4a", busyOgg());
+         d.write("data/base.txt", baseLines + "sounds/busy.m4a:false:2:true:false\n");
      },
-     "data/base.txt", 5, Severity::Error, "is of unknown type \"mp3\""},
+     "data/base.txt", 5, Severity::Error, "is of unknown type \"m4a\" (the player reads names ending in .ogg, .oga, .wav,"},
     {"sound not Ogg Vorbis", [](const TempDir& d) { d.write("sounds/busy.ogg", "OggS but not really a stream"); },
-     "data/base.txt", 5, Severity::Error, "sounds/busy.ogg is not Ogg Vorbis"},
+     "data/base.txt", 5, Severity::Error, "sounds/busy.ogg cannot be played: it is in no sound format the player reads"},
     {"sound cut off", [](const TempDir& d) { d.write("sounds/busy.ogg", fixture::cutInHalf(busyOgg())); },
      "data/base.txt", 5, Severity::Error, "sounds/busy.ogg is cut off (its stream has no last page): the player plays only the first"},
     {"sound damaged part-way",
@@ -308,15 +314,14 @@ const std::vector<FaultCase> faultCases = {
      [](const TempDir& d) { d.write("sounds/busy.ogg", fixture::chainedOggVorbis(1, 22050, 22050, 2, 44100, 44100)); },
      "data/base.txt", 5, Severity::Error,
      "chains streams of different formats (22050 Hz 1-channel, then 44100 Hz 2-channel): the player converts"},
-    {"WAV that ALUT refuses", [](const TempDir& d) { d.write("sounds/calm.wav", "RIFF\x10\0\0\0WAVEnonsense"); },
-     "data/base.txt", 4, Severity::Error, "ALUT cannot load sound sounds/calm.wav"},
-    {"WAV that OpenAL refuses",
-     [](const TempDir& d) {
-         // Four 16-bit samples of stereo, the header claiming six bytes: a
-         // frame and a half.
-         d.write("sounds/calm.wav", fixture::wavPcm16(2, rate, {100, 200, 300, 400}, 6));
-     },
-     "data/base.txt", 4, Severity::Error, "OpenAL takes no buffer of sound sounds/calm.wav (6 bytes of 16-bit stereo at 22050 Hz)"},
+    {"WAV of no format chunk", [](const TempDir& d) { d.write("sounds/calm.wav", "RIFF\x10\0\0\0WAVEnonsense"); },
+     "data/base.txt", 4, Severity::Error, "sound sounds/calm.wav cannot be played: it is in no sound format the player reads (libsndfile: "},
+    {"WAV of no rate",
+     [](const TempDir& d) { d.write("sounds/calm.wav", fixture::wavPcm16(2, 0, {100, 200, 300, 400})); },
+     "data/base.txt", 4, Severity::Error, "sound sounds/calm.wav cannot be played: it is damaged and cannot be decoded"},
+    {"WAV of half a frame",
+     [](const TempDir& d) { d.write("sounds/calm.wav", fixture::wavPcm16(2, rate, {100, 200, 300, 400}, 2)); },
+     "data/base.txt", 4, Severity::Error, "sound sounds/calm.wav holds no audio"},
     {"loop seam",
      [](const TempDir& d) {
          // A rising ramp: every step small, the way back to the start a cliff.
@@ -417,6 +422,65 @@ TEST(InstallationCheck, TheCleanFixtureHasNoFindingsAndItsSizes)
     // one-shot, all 16-bit, every frame the encoder was given.
     EXPECT_EQ(base.decodedBytes, static_cast<std::uint64_t>(loopFrames * 2 + calmFrames * 2 + busyFrames * 4));
     EXPECT_GT(base.decodeSeconds, 0.0);
+}
+
+TEST(InstallationCheck, EveryFormatThePlayerReadsPasses)
+{
+    // One ambience a format, each a one-shot tone: nothing to say, and the
+    // memory each holds is its sound's, 16-bit, in one or two channels.
+    TempDir dir;
+    writeWindowPictures(dir);
+    const std::vector<fixture::FormatSample> samples = fixture::toneInEveryFormat(441.0, 1.0, 0.4);
+    std::string catalogue;
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        dir.write("sounds/" + samples[i].name, samples[i].bytes);
+        const std::string description = "f" + std::to_string(i) + ".txt";
+        dir.write("data/" + description, "sounds/" + samples[i].name + ":false:0:true:false\n");
+        catalogue += samples[i].name + ":" + description + "\n";
+    }
+    dir.write("data/descriptor.lst", catalogue);
+    const InstallationReport report = checkInstallation(dir.path());
+    EXPECT_TRUE(allFindings(report).empty()) << describe(allFindings(report));
+    ASSERT_EQ(report.ambiences.size(), samples.size());
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        SCOPED_TRACE(samples[i].name);
+        EXPECT_NEAR(static_cast<double>(report.ambiences[i].decodedBytes),
+                    static_cast<double>(samples[i].frames * samples[i].channels * 2),
+                    static_cast<double>(samples[i].slack * samples[i].channels * 2));
+    }
+}
+
+TEST(InstallationCheck, ALongSoundIsStreamedAsThePlayerPlaysItAndNeverHeldWhole)
+{
+    // 200 s of 48 kHz stereo: 36.6 MiB of samples, more than a voice holds.
+    TempDir dir;
+    writeWindowPictures(dir);
+    fs::create_directories(dir.path() / "sounds");
+    const long frames = 200L * 48000;
+    fixture::writeLongTone(dir.path() / "sounds/night.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 2, 48000, frames,
+                           441.0, 0.3);
+    dir.write("data/descriptor.lst", "Night:night.txt\n");
+    dir.write("data/night.txt", "sounds/night.flac:false:0:true:false\n");
+    const std::uint64_t queueBytes = std::uint64_t{streamBufferCount} * streamBufferFrames(48000) * 4;
+
+    // The decoding's peak, from a peak reset to what is resident now.
+    std::ofstream("/proc/self/clear_refs") << "5";
+    const long before = residentKiB();
+    const SoundAnalysis analysis =
+        analyseSound((dir.path() / "sounds/night.flac").string(), "sounds/night.flac", true, defaultStreamThresholdBytes);
+    const long added = peakResidentKiB() - before;
+    std::printf("%ld KiB added at the peak to read %.1f MiB of samples\n", added,
+                static_cast<double>(frames) * 4 / 1048576);
+    EXPECT_EQ(analysis.outcome, SoundAnalysis::Outcome::Decoded);
+    EXPECT_TRUE(analysis.streamed);
+    EXPECT_NEAR(analysis.seconds, 200.0, 1e-6);
+    EXPECT_EQ(analysis.decodedBytes, queueBytes) << "a streamed voice holds its queue";
+    EXPECT_LT(added, 8 * 1024) << "the whole sound was held";
+
+    const InstallationReport report = checkInstallation(dir.path());
+    EXPECT_TRUE(allFindings(report).empty()) << describe(allFindings(report));
+    ASSERT_EQ(report.ambiences.size(), 1u);
+    EXPECT_EQ(report.ambiences[0].decodedBytes, queueBytes);
 }
 
 TEST_P(EachFault, IsReportedOnceAtItsLineAndNothingElse)
