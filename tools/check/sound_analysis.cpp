@@ -245,8 +245,7 @@ void analyseSamples(const char* pcm, std::size_t bytes, int channels, long rate,
         std::uint64_t flat = 0; // steps of 0, counted apart: silence would otherwise hit one entry in a row
         for (std::size_t i = c; i < count; i += width) {
             const int x = sample(i);
-            // x is +32767 or -32768.
-            if (static_cast<unsigned>(x + 32767) >= 65535u) {
+            if (x >= 32767 || x <= -32768) {
                 ++analysis.fullScaleSamples;
                 firstFullScale = std::min(firstFullScale, i / width);
             }

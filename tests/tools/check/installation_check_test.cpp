@@ -59,6 +59,24 @@ std::string busyOgg()
     return fixture::oggVorbisTones(2, rate, busyFrames);
 }
 
+// The calm loop as a WAV of unsigned 8-bit samples, 128 + 127 cos: full
+// scale upwards (255) at the start of every cycle, never down to 0.
+std::string calmWav8()
+{
+    std::string samples;
+    for (float x : seamlessLoop(calmFrames, 25, 1.0f))
+        samples.push_back(static_cast<char>(128 + std::lround(x * 127.0f)));
+    auto u32 = [](std::uint32_t v) {
+        return std::string{static_cast<char>(v & 0xff), static_cast<char>((v >> 8) & 0xff),
+                           static_cast<char>((v >> 16) & 0xff), static_cast<char>(v >> 24)};
+    };
+    const std::string format = std::string("\x01\x00\x01\x00", 4) + u32(rate) + u32(rate) +
+                               std::string("\x01\x00\x08\x00", 4);
+    return "RIFF" + u32(static_cast<std::uint32_t>(4 + 8 + format.size() + 8 + samples.size())) + "WAVE" + "fmt " +
+           u32(static_cast<std::uint32_t>(format.size())) + format + "data" +
+           u32(static_cast<std::uint32_t>(samples.size())) + samples;
+}
+
 // A clean installation: window pictures, one ambience of three sounds (a
 // seamless Ogg loop in group 0, a seamless WAV loop in group 1, an Ogg
 // one-shot in group 2) and its picture.
@@ -282,6 +300,17 @@ const std::vector<FaultCase> faultCases = {
     {"clipping",
      [](const TempDir& d) { d.write("sounds/busy.ogg", fixture::oggVorbis(1, rate, seamlessLoop(busyFrames, 100, 1.3f))); },
      "data/base.txt", 5, Severity::Warning, "sample(s) at full scale, the first at"},
+    // Full scale reached upwards only: +32767 in 16 bits, 255 in 8 bits.
+    {"16-bit WAV clipping upwards",
+     [](const TempDir& d) {
+         std::vector<std::int16_t> samples;
+         for (float x : seamlessLoop(calmFrames, 25, 1.0f))
+             samples.push_back(static_cast<std::int16_t>(std::lround(x * 32767.0f)));
+         d.write("sounds/calm.wav", fixture::wavPcm16(1, rate, samples));
+     },
+     "data/base.txt", 4, Severity::Warning, "has 25 sample(s) at full scale, the first at 0.00 s"},
+    {"8-bit WAV clipping upwards", [](const TempDir& d) { d.write("sounds/calm.wav", calmWav8()); },
+     "data/base.txt", 4, Severity::Warning, "has 325 sample(s) at full scale, the first at 0.00 s"},
 
     // The pictures.
     {"ambience picture missing", [](const TempDir& d) { fs::remove(d.path() / "images/base.jpg"); },
@@ -441,7 +470,8 @@ TEST(SampleAnalysis, SeamAgainstTheSoundsOwnStepsAndFullScale)
     // 10001 frames of one channel at 10000 Hz alternating 0, 10, 0, ...: ten
     // thousand steps of 10, of which 99.9% is 9990. Raising `raised` of the
     // odd samples to 300 makes twice as many steps of 300; the last sample
-    // is set to `last`, so the seam steps |0 - last|.
+    // is set to `last`, so the seam steps |0 - last|. The sample at
+    // `fullScaleAt` goes to full scale: down at an even index, up at an odd one.
     auto pcm = [](int last, int raised, int fullScaleAt) {
         std::vector<std::int16_t> s(10001);
         for (std::size_t n = 0; n < s.size(); ++n)
@@ -450,7 +480,7 @@ TEST(SampleAnalysis, SeamAgainstTheSoundsOwnStepsAndFullScale)
             s[static_cast<std::size_t>(2 * k + 1)] = 300;
         s.back() = static_cast<std::int16_t>(last);
         if (fullScaleAt >= 0)
-            s[static_cast<std::size_t>(fullScaleAt)] = -32768;
+            s[static_cast<std::size_t>(fullScaleAt)] = fullScaleAt % 2 ? 32767 : -32768;
         return s;
     };
     const struct {
@@ -464,6 +494,7 @@ TEST(SampleAnalysis, SeamAgainstTheSoundsOwnStepsAndFullScale)
         {"ten big steps stay out of the 99.9%", pcm(11, 5, -1), 11, 10, 0},
         {"twelve big steps set it", pcm(250, 6, -1), 250, 300, 0},
         {"full scale once, half-way", pcm(0, 0, 5000), 0, 10, 1},
+        {"full scale upwards once, half-way", pcm(0, 0, 5001), 0, 10, 1},
         {"silence but for the last sample", [] {
              std::vector<std::int16_t> s(10001, 0);
              s.back() = 5;
@@ -478,7 +509,7 @@ TEST(SampleAnalysis, SeamAgainstTheSoundsOwnStepsAndFullScale)
         EXPECT_EQ(a.fullScaleSamples, c.fullScale) << c.what;
         EXPECT_DOUBLE_EQ(a.seconds, 1.0001) << c.what;
         if (c.fullScale) {
-            EXPECT_DOUBLE_EQ(a.firstFullScaleSeconds, 0.5) << c.what;
+            EXPECT_NEAR(a.firstFullScaleSeconds, 0.5, 0.0002) << c.what;
         }
     }
 }
