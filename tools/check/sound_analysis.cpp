@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -238,13 +239,19 @@ void analyseSamples(const char* pcm, std::size_t bytes, int channels, long rate,
 
     std::size_t firstFullScale = frames;
     int worstExcess = -65536;
+    analysis.channelRms.assign(width, 0.0);
+    analysis.channelPeak.assign(width, 0.0);
     for (std::size_t c = 0; c < width; ++c) {
         std::uint32_t* counts = seam ? histogram.data() + c * steps : nullptr;
         int previous = sample(c);
         int largest = 0;
         std::uint64_t flat = 0; // steps of 0, counted apart: silence would otherwise hit one entry in a row
+        double squares = 0.0;
+        int loudest = 0;
         for (std::size_t i = c; i < count; i += width) {
             const int x = sample(i);
+            squares += static_cast<double>(x) * x;
+            loudest = std::max(loudest, std::abs(x));
             if (x >= 32767 || x <= -32768) {
                 ++analysis.fullScaleSamples;
                 firstFullScale = std::min(firstFullScale, i / width);
@@ -260,6 +267,8 @@ void analyseSamples(const char* pcm, std::size_t bytes, int channels, long rate,
                 }
             }
         }
+        analysis.channelRms[c] = std::sqrt(squares / static_cast<double>(frames)) / 32768.0;
+        analysis.channelPeak[c] = loudest / 32768.0;
         if (!counts)
             continue;
         // The first sample, compared with itself, counted one step of 0 too many.

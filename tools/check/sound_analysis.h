@@ -52,6 +52,11 @@ struct SoundAnalysis {
     // Samples at full scale (+32767 or -32768 after decoding).
     std::uint64_t fullScaleSamples = 0;
     double firstFullScaleSeconds = 0.0;
+
+    // Level of each decoded channel, full scale 1: its RMS and its largest
+    // magnitude, for what the sound adds to a mix.
+    std::vector<double> channelRms;
+    std::vector<double> channelPeak;
 };
 
 // Reads the file at `path`; `typeOf` is the file name as written in the
@@ -61,7 +66,7 @@ struct SoundAnalysis {
 // context, are read one at a time.
 SoundAnalysis analyseSound(const std::string& path, const std::string& typeOf, bool seam);
 
-// The length, full-scale and (with `seam`) seam fields of `analysis` from
+// The length, level, full-scale and (with `seam`) seam fields of `analysis` from
 // `bytes` bytes of interleaved 16-bit little-endian samples.
 void analyseSamples(const char* pcm, std::size_t bytes, int channels, long rate, SoundAnalysis& analysis,
                     bool seam = true);

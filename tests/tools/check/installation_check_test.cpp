@@ -17,6 +17,7 @@
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -404,13 +405,16 @@ TEST(InstallationCheck, MoreSoundLinesThanVoicesIsAnErrorAtTheFirstSilentOne)
     dir.write("data/base.txt", lines);
     const InstallationReport report = checkInstallation(dir.path());
     const std::vector<Finding> findings = allFindings(report);
-    ASSERT_EQ(findings.size(), 1u) << describe(findings);
-    EXPECT_EQ(findings[0].path, "data/base.txt");
-    EXPECT_EQ(findings[0].line, 2u + 257u); // the 257th sound line
-    EXPECT_EQ(findings[0].severity, Severity::Error);
-    EXPECT_NE(findings[0].message.find("sound line 257 of 301, and the device gives 256 voices: this one and the 44 after it stay silent"),
+    // Three hundred copies of one loop playing in step would clip too.
+    ASSERT_EQ(findings.size(), 2u) << describe(findings);
+    EXPECT_EQ(findings[0].severity, Severity::Warning);
+    EXPECT_NE(findings[0].message.find("the mix likely clips"), std::string::npos) << findings[0].message;
+    EXPECT_EQ(findings[1].path, "data/base.txt");
+    EXPECT_EQ(findings[1].line, 2u + 257u); // the 257th sound line
+    EXPECT_EQ(findings[1].severity, Severity::Error);
+    EXPECT_NE(findings[1].message.find("sound line 257 of 301, and the device gives 256 voices: this one and the 44 after it stay silent"),
               std::string::npos)
-        << findings[0].message;
+        << findings[1].message;
     // The one file counts once a line in what the load holds.
     EXPECT_EQ(report.ambiences.at(0).decodedBytes, static_cast<std::uint64_t>(calmFrames * 2 + 300 * loopFrames * 2));
 }
@@ -463,6 +467,86 @@ TEST(InstallationCheck, LinesAreNumberedAsTheFileEndsThem)
     ASSERT_EQ(findings.size(), 1u) << describe(findings);
     EXPECT_EQ(findings[0].line, 5u);
     EXPECT_NE(findings[0].message.find("oneShot \"maybe\""), std::string::npos);
+}
+
+// A stereo loop that sounds like noise and still loops without a seam: many
+// cosines of whole cycles at random phases, each channel its own, at an RMS
+// level of `rmsDb` dBFS per channel.
+std::string noiseLoopOgg(unsigned seed, double rmsDb)
+{
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int> cycles(20, 4000);
+    std::uniform_real_distribution<double> phase(0.0, 2.0 * M_PI);
+    std::vector<float> samples(static_cast<std::size_t>(loopFrames * 2));
+    constexpr int partials = 48;
+    const double amplitude = std::pow(10.0, rmsDb / 20.0) * std::sqrt(2.0 / partials);
+    for (int c = 0; c < 2; ++c)
+        for (int k = 0; k < partials; ++k) {
+            const int n = cycles(random);
+            const double p = phase(random);
+            for (long f = 0; f < loopFrames; ++f)
+                samples[static_cast<std::size_t>(f * 2 + c)] +=
+                    static_cast<float>(amplitude * std::cos(2.0 * M_PI * n * static_cast<double>(f) / loopFrames + p));
+        }
+    return fixture::oggVorbis(2, rate, samples, static_cast<int>(seed));
+}
+
+// The mix at the loudest settings: what sounds together at full master and
+// intensity with Activity at either end, from each looping sound's level.
+TEST(MixLevel, WarnsOfAMixLikelyToClipAtTheLoudestSettings)
+{
+    struct Loops {
+        std::size_t count;
+        int group;
+        double rmsDb;  // of each loop; NAN: a cosine of amplitude 0.3 (-13.5 dBFS)
+        bool sameFile; // every line names the first loop's file
+        bool oneShot = false;
+    };
+    const struct {
+        const char* what;
+        std::vector<Loops> loops;
+        std::string says; // empty: no finding
+    } cases[] = {
+        {"a well-made ambience", {{2, 0, -24, false}, {1, 1, -26, false}, {1, 2, -26, false}}, ""},
+        {"three dozen loud loops", {{36, 0, -20, false}},
+         "with Activity at 0 and the other sliders full, its 36 looping sound(s) of groups 0 and 1 add up to -4."},
+        {"as many loud one-shots", {{1, 0, -24, false}, {36, 0, -20, false, true}}, ""},
+        {"the busy side", {{2, 0, -24, false}, {1, 1, -26, false}, {10, 2, -21, false}},
+         "with Activity at 100 and the other sliders full, its 12 looping sound(s) of groups 0 and 2 add up to -10."},
+        {"one loop on seven lines plays in step", {{1, 0, -24, false}, {6, 0, -24, true}}, "7 looping sound(s)"},
+        {"seven different loops as loud", {{7, 0, -24, false}}, ""},
+        {"loud tones that cannot add up to full scale", {{3, 0, NAN, false}}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        writeWindowPictures(dir);
+        dir.write("images/base.jpg", solidJpeg(32, 16, {10, 120, 10}));
+        dir.write("data/descriptor.lst", "Loud:loud.txt\n");
+        std::string description = "image=images/base.jpg\n";
+        unsigned seed = 1;
+        for (const Loops& loops : c.loops)
+            for (std::size_t i = 0; i < loops.count; ++i, ++seed) {
+                const std::string name = loops.sameFile ? "sounds/s1.ogg" : "sounds/s" + std::to_string(seed) + ".ogg";
+                if (!loops.sameFile)
+                    dir.write(name, std::isnan(loops.rmsDb)
+                                        ? fixture::oggVorbis(1, rate, seamlessLoop(loopFrames, 50 + static_cast<int>(seed), 0.3f))
+                                        : noiseLoopOgg(seed, loops.rmsDb));
+                description += name + ":true:" + std::to_string(loops.group) + (loops.oneShot ? ":true:false\n" : ":false:true\n");
+            }
+        dir.write("data/loud.txt", description);
+        const std::vector<Finding> findings = allFindings(checkInstallation(dir.path()));
+        if (c.says.empty()) {
+            EXPECT_TRUE(findings.empty()) << describe(findings);
+            continue;
+        }
+        ASSERT_EQ(findings.size(), 1u) << describe(findings);
+        EXPECT_EQ(findings[0].path, "data/loud.txt");
+        EXPECT_EQ(findings[0].line, 0u);
+        EXPECT_EQ(findings[0].severity, Severity::Warning);
+        EXPECT_NE(findings[0].message.find(c.says), std::string::npos) << findings[0].message;
+        EXPECT_NE(findings[0].message.find("the mix likely clips"), std::string::npos) << findings[0].message;
+    }
 }
 
 TEST(SampleAnalysis, SeamAgainstTheSoundsOwnStepsAndFullScale)
