@@ -10,7 +10,7 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "player of ambient soundscapes")
 set(CPACK_PACKAGE_DESCRIPTION "Quenvale plays ambiences as a living background: continuous sounds
 fade in, one-shot sounds recur at random every 10 to 60 seconds, and two
 mix controls, Intensity and Activity, reshape the mix by hand or drifting
-on their own. Six demo ambiences come with it.")
+on their own. Eight demo ambiences come with it.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

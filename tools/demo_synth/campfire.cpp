@@ -49,7 +49,7 @@ Stereo embers(double seconds) {
             tree.chirpEvery = 0;
             tree.trillOn = rng.range(6, 12);
             tree.trillOff = rng.range(1, 3);
-            tree.level = 0.02;
+            tree.level = 0.006;
             addInsect(dry, rng, tree, {k ? 0.7 : -0.75, 1.0});
         }
         addReverb(dry, dry, kClearing, 0.4);

@@ -280,11 +280,24 @@ inline Stereo makeLoop(double seconds, double crossfade, double warmUp, const st
         out.r[i] = float(raw.r[w + i] * head + raw.r[w + n + i] * tail);
     }
     // Any rotation of a seamless loop is seamless too. Start where both
-    // channels are quiet and flat: an encoder sees silence before the first
-    // sample and after the last, and codes a soft edge more faithfully.
+    // channels are near zero and flat: an encoder sees silence before the
+    // first sample and after the last, and codes a soft edge more
+    // faithfully. But start at the loop's usual level, not in its quietest
+    // lull: that is what the player's fade-in brings up first.
+    const size_t frame = samples(0.05), frames = n / frame;
+    std::vector<double> level(frames);
+    for (size_t f = 0; f < frames; ++f) {
+        double sum = 0;
+        for (size_t i = f * frame; i < (f + 1) * frame; ++i) sum += double(out.l[i]) * out.l[i] + double(out.r[i]) * out.r[i];
+        level[f] = 10 * std::log10(sum / double(2 * frame) + 1e-20);
+    }
+    std::vector<double> sorted = level;
+    std::nth_element(sorted.begin(), sorted.begin() + std::ptrdiff_t(frames / 2), sorted.end());
+    const double usual = frames ? sorted[frames / 2] : 0.0;
     size_t best = 0;
     double bestCost = 1e30;
     for (size_t i = 0; i < n; ++i) {
+        if (frames && (i / frame >= frames || std::fabs(level[i / frame] - usual) > 3.0)) continue;
         size_t p = (i + n - 1) % n;
         double cost = std::fabs(out.l[i]) + std::fabs(out.r[i]) + std::fabs(out.l[i] - out.l[p]) +
                       std::fabs(out.r[i] - out.r[p]);

@@ -1,8 +1,8 @@
 // quenvale_demo_synth: writes the demo installation of Quenvale (catalogue,
 // description files, sounds and pictures) into the folder given as the only
-// argument (further arguments, if any, name the only sound files to write,
-// for quick checks). Everything is generated from fixed seeds, so the same build
-// always writes the same bytes.
+// argument, in place of what was there. Further arguments, if any, name the
+// only sound files to write, for quick checks. Everything is generated from
+// fixed seeds, so the same build always writes the same bytes.
 #include <algorithm>
 #include <atomic>
 #include <cmath>

@@ -177,7 +177,7 @@ void addBubble(Stereo& s, size_t at, double radiusMm, double amp, double rise, c
 void addBubbles(Stereo& s, Rng& rng, const BubbleCloud& c, double maxRate, const std::function<double(double)>& rate) {
     scatterVarying(rng, s.size(), maxRate, rate, [&](size_t at) {
         const double radius = powerLaw(rng, c.rMin, c.rMax, c.beta);
-        const double amp = c.level * std::pow(radius / c.rMax, 0.8) * rng.range(0.25, 1.0);
+        const double amp = c.level * std::pow(radius / c.rMax, 0.5) * rng.range(0.25, 1.0);
         addBubble(s, at, radius, amp, rng.range(c.riseLo, c.riseHi), {c.pan + rng.bi() * c.spread, 1.0});
     });
 }
@@ -218,7 +218,7 @@ void addDrop(Stereo& s, Rng& rng, size_t at, double size, const Surface& surface
     }
     if (surface.bubbleChance > 0 && rng.chance(surface.bubbleChance))
         addBubble(s, at + samples(rng.range(0.001, 0.006)), rng.range(0.35, 2.2) * (0.6 + 0.8 * size),
-                  amp * loud * rng.range(0.4, 1.0), rng.range(0.1, 0.5), place);
+                  amp * loud * rng.range(0.4, 1.0), rng.range(0.05, 0.25), place);
 }
 
 void addRain(Stereo& s, Rng& rng, const Surface& surface, double maxRate, const std::function<double(double)>& rate,
@@ -288,7 +288,7 @@ void addWind(Stereo& s, uint64_t seed, const std::vector<double>& speed, const W
     const size_t lag = samples(voice.lag);
     for (int ch = 0; ch < 2; ++ch) {
         std::vector<float>& out = ch ? s.r : s.l;
-        Pink pink(seed + uint64_t(ch) * 7);
+        Pink pink(seed + uint64_t(ch) * 7), rush(seed + 6 + uint64_t(ch) * 7);
         Brown brown(seed + 3 + uint64_t(ch) * 7);
         Rng white(seed + 5 + uint64_t(ch) * 7);
         Svf band, whistle1, whistle2;
@@ -310,7 +310,7 @@ void addWind(Stereo& s, uint64_t seed, const std::vector<double>& speed, const W
             }
             double y = voice.body * band.process(pink.next()) * std::pow(v, 1.5);
             y += voice.rumble * rumbleLp2.process(rumbleLp.process(brown.next())) * v * v;
-            y += voice.air * airLp.process(airHp.process(white.bi())) * v * v;
+            y += voice.air * 2.5 * airLp.process(airHp.process(rush.next())) * v * v;
             if (voice.whistle > 0) {
                 const double w = std::max(0.0, v - 0.35);
                 const double x = white.bi();
@@ -324,17 +324,17 @@ void addWind(Stereo& s, uint64_t seed, const std::vector<double>& speed, const W
 void addFoliage(Stereo& s, uint64_t seed, const std::vector<double>& speed, double lowHz, double highHz, double gain) {
     for (int ch = 0; ch < 2; ++ch) {
         std::vector<float>& out = ch ? s.r : s.l;
-        Rng white(seed + uint64_t(ch) * 11);
+        // Pink: as much in each octave, the way a rustle is heard.
+        Pink pink(seed + uint64_t(ch) * 11);
         Wander flutter(seed + 3 + uint64_t(ch) * 11, 0.55, 1.0, 0.08, 0.35);
-        Biquad hp1, hp2, lp1, lp2;
+        Biquad hp1, hp2, lp;
         hp1.highpass(lowHz, 0.7);
         hp2.highpass(lowHz, 0.7);
-        lp1.lowpass(highHz, 0.7);
-        lp2.lowpass(highHz, 0.7);
+        lp.lowpass(highHz, 0.5);
         const size_t lag = ch ? samples(0.2) : 0;
         for (size_t i = 0; i < s.size(); ++i) {
             const double v = speed[(i + speed.size() - lag) % speed.size()];
-            out[i] += float(gain * v * v * flutter.next() * lp2.process(lp1.process(hp2.process(hp1.process(white.bi())))));
+            out[i] += float(gain * 2.5 * v * v * flutter.next() * lp.process(hp2.process(hp1.process(pink.next()))));
         }
     }
 }
@@ -388,11 +388,12 @@ std::vector<Wave> surfWaves(uint64_t seed, const SurfShape& shape, double second
     return waves;
 }
 
-// A rise over `rise` s to 1 at 0 (a cosine, flat at its foot), then an
-// exponential fall with time constant `fall`.
+// A rise over `rise` s to 1 at 0, then an exponential fall with time
+// constant `fall`. The rise is a cosine in decibels from 30 dB below: as
+// even in level as the ear hears it, no edge anywhere.
 double swell(double x, double rise, double fall) {
     if (x <= -rise) return 0;
-    if (x < 0) return 0.5 + 0.5 * std::cos(kPi * x / rise);
+    if (x < 0) return std::pow(10.0, -30.0 * (0.5 - 0.5 * std::cos(kPi * x / rise)) / 20.0);
     return std::exp(-x / fall);
 }
 

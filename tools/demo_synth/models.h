@@ -123,7 +123,7 @@ void addBubble(Stereo& s, size_t at, double radiusMm, double amp, double rise, c
 struct BubbleCloud {
     double rMin = 0.4, rMax = 6, beta = 2.0;
     double level = 0.1;
-    double riseLo = 0.05, riseHi = 0.4;
+    double riseLo = 0.03, riseHi = 0.15;
     double pan = 0, spread = 0.8;
 };
 void addBubbles(Stereo& s, Rng& rng, const BubbleCloud& cloud, double maxRate,

@@ -406,7 +406,14 @@ Canvas coastPicture() {
     c.circle(55, 25, 9, hex(0xfff8e6));
     c.vgradient(52, 80, hex(0x2f7aa0), hex(0x1f5877));
     drawSea(c, 52, 31, hex(0x1f5877), hex(0xcfe8f2));
-    c.polygon({{0, 82}, {60, 76}, {130, 80}, {200, 74}, {200, 106}, {0, 106}}, hex(0xd6c196));
+    c.polygon({{0, 82}, {60, 76}, {130, 80}, {200, 74}, {200, 106}, {0, 106}}, hex(0xa59d8e));
+    // Shingle: rounded pebbles, larger down the beach.
+    Rng pebbles(33);
+    for (int k = 0; k < 260; ++k) {
+        const double y = pebbles.range(80, 108), size = 0.8 + (y - 80) * 0.06;
+        c.ellipse(pebbles.range(-4, 204), y, size * pebbles.range(1.0, 1.8), size * pebbles.range(0.7, 1.1),
+                  pebbles.range(0, 3.14), mix(hex(0x6f6a63), hex(0xd9d3c7), pebbles.uni()), 0.9);
+    }
     c.curve(0, 200, [](double x) { return 79 - 3 * std::sin(x * 0.05); }, 2.2, hex(0xf4f8fa), 0.8);
     for (auto g : {std::pair<double, double>{120, 22}, {140, 30}, {158, 18}}) {
         c.line(g.first - 5, g.second - 2, g.first, g.second, 1.1, hex(0x35424a));

@@ -62,21 +62,22 @@ Stereo lake(double seconds) {
 // now and then a clump dropping softly.
 Stereo snowfall(double seconds) {
     return loopOf(seconds, [](Stereo& s) {
-        addNoiseBed(s, 1821, StereoNoise::kWhite, 3000, 14000, 0.03, wandering(1822, 0.5, 1.0, 2, 6));
+        addNoiseBed(s, 1821, StereoNoise::kWhite, 3000, 18500, 0.03, wandering(1822, 0.5, 1.0, 2, 6));
         Rng rng(1823);
         Stereo dry(s.size());
         addRain(dry, rng, kSnow, 60, [](double) { return 50.0; }, 0.05, 1.0);
         for (double t = rng.range(1, 5); t < double(s.size()) / kRate; t += rng.range(3, 9)) {
             const Place place{rng.bi() * 0.8, 1.0};
-            addKnock(dry, rng, samples(t), rng.range(70, 120), {1.0, 1.7}, 0.03, rng.range(0.03, 0.06), place, 0.4);
-            // The powder that follows it down.
-            Biquad hp;
-            hp.highpass(2500, 0.7);
+            addKnock(dry, rng, samples(t), rng.range(70, 120), {1.0, 1.7}, 0.03, rng.range(0.03, 0.06), place, 0);
+            // The powder that follows it down, soft.
+            Biquad hp, lp;
+            hp.highpass(1500, 0.7);
+            lp.lowpass(7000, 0.7);
             const size_t a = samples(t + 0.02), n = samples(rng.range(0.6, 1.4));
             double gl, gr;
             panGains(place.pan, gl, gr);
             for (size_t i = 0; i < n && a + i < dry.size(); ++i) {
-                const double x = double(i) / double(n), v = 0.03 * std::sin(kPi * x) * (1 - x) * hp.process(rng.bi());
+                const double x = double(i) / double(n), v = 0.03 * std::sin(kPi * x) * (1 - x) * lp.process(hp.process(rng.bi()));
                 dry.l[a + i] += float(v * gl);
                 dry.r[a + i] += float(v * gr);
             }
