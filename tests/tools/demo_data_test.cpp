@@ -1,7 +1,10 @@
 // Checks the demo installation written by quenvale_demo_synth: the catalogue
 // and description files parse, every sound decodes as the player expects and
-// loops cleanly, the pictures and icons are well-formed, and the synthesizer
-// is deterministic.
+// loops cleanly, the loops of an ambience repeat no sooner than an hour, the
+// sounds keep their full bandwidth, surf and wind swell without jumps, no two
+// one-shots of an ambience are alike, a load and the whole demo stay within
+// their memory and disk, the pictures and icons are well-formed, and the
+// synthesizer is deterministic.
 #include <gtest/gtest.h>
 #include <jpeglib.h>
 #include <vorbis/vorbisfile.h>
@@ -9,6 +12,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <complex>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +21,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <numeric>
 #include <set>
 #include <sstream>
 #include <string>
@@ -141,6 +147,7 @@ std::vector<Ambience> loadCatalogue(std::vector<std::string>& errors) {
 struct Pcm {
     int channels = 0;
     long rate = 0;
+    long nominalBitrate = 0;  // Ogg Vorbis only
     std::vector<int16_t> samples;  // interleaved
     std::string error;
     size_t frames() const { return channels ? samples.size() / size_t(channels) : 0; }
@@ -157,6 +164,7 @@ Pcm decodeOgg(const fs::path& p) {
     vorbis_info* vi = ov_info(&vf, -1);
     pcm.channels = vi->channels;
     pcm.rate = vi->rate;
+    pcm.nominalBitrate = vi->bitrate_nominal;
     char buf[8192];
     int section = 0;
     for (;;) {
@@ -224,27 +232,222 @@ Pcm decodeWav(const fs::path& p) {
 
 Pcm decode(const fs::path& p) { return p.extension() == ".wav" ? decodeWav(p) : decodeOgg(p); }
 
-// Every sound of the catalogue, decoded once for all audio tests.
+// The sounds of the catalogue, each decoded when a test comes to it and let
+// go after: the whole demo decoded is some hundreds of megabytes.
 class DemoSounds : public ::testing::Test {
 protected:
     struct Entry {
         std::string ambience;
         SoundLine line;
-        Pcm pcm;
     };
-    static void SetUpTestSuite() {
+    static std::vector<Entry> entries() {
         std::vector<std::string> errors;
-        entries_ = new std::vector<Entry>;
+        std::vector<Entry> all;
         for (const Ambience& a : loadCatalogue(errors))
-            for (const SoundLine& s : a.desc.sounds) entries_->push_back({a.name, s, decode(demoDir() / s.file)});
+            for (const SoundLine& s : a.desc.sounds) all.push_back({a.name, s});
+        return all;
     }
-    static void TearDownTestSuite() {
-        delete entries_;
-        entries_ = nullptr;
+    // Calls fn(entry, pcm) for each entry that `wanted` picks, in catalogue order.
+    template <typename Want, typename Fn>
+    static void forEach(Want wanted, Fn fn) {
+        size_t seen = 0;
+        for (const Entry& e : entries()) {
+            if (!wanted(e)) continue;
+            ++seen;
+            const Pcm pcm = decode(demoDir() / e.line.file);
+            SCOPED_TRACE(e.line.file);
+            ASSERT_EQ(pcm.error, "");
+            fn(e, pcm);
+        }
+        EXPECT_GT(seen, 0u);
     }
-    static std::vector<Entry>* entries_;
+    static bool looping(const Entry& e) { return !e.line.oneShot; }
+    static bool oneShot(const Entry& e) { return e.line.oneShot; }
 };
-std::vector<DemoSounds::Entry>* DemoSounds::entries_ = nullptr;
+
+// ------------------------------------------------------------- spectra
+
+using Complex = std::complex<double>;
+
+// In-place radix-2 FFT; the size must be a power of two.
+void fft(std::vector<Complex>& a) {
+    const size_t n = a.size();
+    for (size_t i = 1, j = 0; i < n; ++i) {
+        size_t bit = n >> 1;
+        for (; j & bit; bit >>= 1) j ^= bit;
+        j ^= bit;
+        if (i < j) std::swap(a[i], a[j]);
+    }
+    for (size_t len = 2; len <= n; len <<= 1) {
+        const Complex w = std::polar(1.0, -2.0 * M_PI / double(len));
+        for (size_t i = 0; i < n; i += len) {
+            Complex wk = 1.0;
+            for (size_t k = 0; k < len / 2; ++k) {
+                const Complex u = a[i + k], v = a[i + k + len / 2] * wk;
+                a[i + k] = u + v;
+                a[i + k + len / 2] = u - v;
+                wk *= w;
+            }
+        }
+    }
+}
+
+// Mean power spectrum of both channels (Hann windows of `size` frames,
+// `count` of them spread evenly over the sound): power per bin of
+// rate/size Hz.
+std::vector<double> powerSpectrum(const Pcm& pcm, size_t size, size_t count) {
+    std::vector<double> power(size / 2, 0.0);
+    const size_t frames = pcm.frames();
+    if (frames < size) return power;
+    std::vector<Complex> buf(size);
+    for (size_t k = 0; k < count; ++k) {
+        const size_t start = count > 1 ? (frames - size) * k / (count - 1) : 0;
+        for (int ch = 0; ch < pcm.channels; ++ch) {
+            for (size_t i = 0; i < size; ++i)
+                buf[i] = (0.5 - 0.5 * std::cos(2 * M_PI * double(i) / double(size))) * pcm.at(start + i, ch) / 32768.0;
+            fft(buf);
+            for (size_t i = 0; i < size / 2; ++i) power[i] += std::norm(buf[i]);
+        }
+    }
+    return power;
+}
+
+// Mean power per bin between two frequencies.
+double bandDensity(const std::vector<double>& power, long rate, double lo, double hi) {
+    const double binHz = double(rate) / double(2 * power.size());
+    double sum = 0;
+    size_t bins = 0;
+    for (size_t i = size_t(lo / binHz); i < power.size() && double(i) * binHz < hi; ++i, ++bins) sum += power[i];
+    return bins ? sum / double(bins) : 0.0;
+}
+
+// Level of the sum of both channels in frames of `frame` samples, dB; the
+// frames run on round the end of the sound into its start.
+std::vector<double> frameLevels(const Pcm& pcm, size_t frame) {
+    std::vector<double> levels;
+    const size_t frames = pcm.frames();
+    for (size_t start = 0; start < frames; start += frame) {
+        double sum = 0;
+        for (size_t i = 0; i < frame; ++i)
+            for (int ch = 0; ch < pcm.channels; ++ch) {
+                const double v = pcm.at((start + i) % frames, ch);
+                sum += v * v;
+            }
+        levels.push_back(10.0 * std::log10(sum / double(frame * size_t(pcm.channels)) + 1e-3));
+    }
+    return levels;
+}
+
+// -------------------------------------------------------------- likeness
+
+// What a one-shot sounds like, on a scale of semitones: its spectrogram in
+// dB, 20 ms a frame (a window of 93 ms, fine enough in frequency for the
+// semitones of the lowest band) and a semitone a band from 150 Hz up, the
+// quiet floored 60 dB below its loudest cell.
+struct Shape {
+    std::vector<std::vector<double>> cells;  // [frame][band]
+    double floor = 0;
+    size_t onset = 0;  // the first frame within 20 dB of the loudest
+};
+
+constexpr size_t kShapeBands = 84;  // seven octaves, to 19 kHz
+
+Shape shapeOf(const Pcm& pcm) {
+    Shape shape;
+    const size_t size = 4096, hop = size_t(pcm.rate / 50);
+    std::vector<Complex> buf(size);
+    double loudest = -1e9;
+    for (size_t start = 0; start + size <= pcm.frames(); start += hop) {
+        std::vector<double> power(size / 2, 0.0);
+        for (int ch = 0; ch < pcm.channels; ++ch) {
+            for (size_t i = 0; i < size; ++i)
+                buf[i] = (0.5 - 0.5 * std::cos(2 * M_PI * double(i) / double(size))) * pcm.at(start + i, ch) / 32768.0;
+            fft(buf);
+            for (size_t i = 0; i < size / 2; ++i) power[i] += std::norm(buf[i]);
+        }
+        std::vector<double> bands(kShapeBands);
+        for (size_t b = 0; b < kShapeBands; ++b) {
+            const double lo = 150.0 * std::pow(2.0, double(b) / 12), hi = lo * std::pow(2.0, 1.0 / 12);
+            const double binHz = double(pcm.rate) / double(size);
+            // At least the bin the band's centre falls in.
+            size_t first = size_t(lo / binHz), last = std::max(first + 1, size_t(hi / binHz));
+            double sum = 0;
+            for (size_t i = first; i < last && i < power.size(); ++i) sum += power[i];
+            bands[b] = 10.0 * std::log10(sum / double(last - first) + 1e-20);
+            loudest = std::max(loudest, bands[b]);
+        }
+        shape.cells.push_back(bands);
+    }
+    shape.floor = loudest - 60;
+    bool found = false;
+    for (size_t t = 0; t < shape.cells.size(); ++t)
+        for (double& v : shape.cells[t]) {
+            v = std::max(v, shape.floor);
+            if (!found && v > loudest - 20) {
+                shape.onset = t;
+                found = true;
+            }
+        }
+    return shape;
+}
+
+// How alike two one-shots are at any pitch: the best correlation of their
+// spectrograms with b's moved by whole semitones (-12..12) and stretched in
+// time as playing it at that pitch by resampling would (or not), its onset
+// laid near a's. Only cells where either sounds count. The same call at
+// another pitch scores near 1.
+double likeness(const Shape& a, const Shape& b) {
+    double best = -1;
+    for (int semitones = -12; semitones <= 12; ++semitones)
+        for (double stretch : {1.0, std::pow(2.0, semitones / 12.0)}) {
+            // b's frames as they would fall against a's: frame t of a meets
+            // b's frame (t - lag) * stretch (b a semitone lower here is a's
+            // band higher there, and took longer to play).
+            const long aligned = long(a.onset) - long(double(b.onset) / stretch);
+            for (long lag = aligned - 4; lag <= aligned + 4; ++lag) {
+                double sa = 0, sb = 0, saa = 0, sbb = 0, sab = 0;
+                size_t n = 0;
+                for (size_t t = 0; t < a.cells.size(); ++t) {
+                    const double u = double(long(t) - lag) * stretch;
+                    if (u < 0 || u + 1 >= double(b.cells.size())) continue;
+                    const size_t j = size_t(u);
+                    const double x = u - double(j);
+                    for (size_t band = 0; band < kShapeBands; ++band) {
+                        const long other = long(band) - semitones;
+                        if (other < 0 || other >= long(kShapeBands)) continue;
+                        const double va = a.cells[t][band];
+                        const double vb = b.cells[j][size_t(other)] * (1 - x) + b.cells[j + 1][size_t(other)] * x;
+                        if (va < a.floor + 6 && vb < b.floor + 6) continue;
+                        sa += va;
+                        sb += vb;
+                        saa += va * va;
+                        sbb += vb * vb;
+                        sab += va * vb;
+                        ++n;
+                    }
+                }
+                if (n < 200) continue;
+                const double cov = sab - sa * sb / double(n), va = saa - sa * sa / double(n), vb = sbb - sb * sb / double(n);
+                if (va > 0 && vb > 0) best = std::max(best, cov / std::sqrt(va * vb));
+            }
+        }
+    return best;
+}
+
+// The same sound played 2^(semitones/12) times as fast: the same call at
+// another pitch, as a copy made by resampling would be.
+Pcm repitched(const Pcm& pcm, double semitones) {
+    Pcm out = pcm;
+    const double step = std::pow(2.0, semitones / 12.0);
+    out.samples.clear();
+    for (double t = 0; t < double(pcm.frames()) - 1; t += step)
+        for (int ch = 0; ch < pcm.channels; ++ch) {
+            const size_t i = size_t(t);
+            const double x = t - double(i);
+            out.samples.push_back(int16_t(std::lround(pcm.at(i, ch) * (1 - x) + pcm.at(i + 1, ch) * x)));
+        }
+    return out;
+}
 
 // ---------------------------------------------------------------- pictures
 
@@ -346,8 +549,8 @@ TEST(DemoCatalogue, LinesPairWithDescriptionsThatParse) {
     std::vector<std::string> errors;
     std::vector<Ambience> all = loadCatalogue(errors);
     for (const std::string& e : errors) ADD_FAILURE() << e;
-    EXPECT_GE(all.size(), 6u);
-    std::set<std::string> names;
+    EXPECT_GE(all.size(), 8u);
+    std::set<std::string> names, pictures, pictureBytes;
     for (const Ambience& a : all) {
         SCOPED_TRACE(a.descFile);
         EXPECT_TRUE(names.insert(a.name).second) << "duplicate name " << a.name;
@@ -355,6 +558,9 @@ TEST(DemoCatalogue, LinesPairWithDescriptionsThatParse) {
         EXPECT_GE(a.desc.comments, 1);
         ASSERT_EQ(a.desc.images.size(), 1u);
         EXPECT_TRUE(fs::is_regular_file(demoDir() / a.desc.images[0])) << a.desc.images[0];
+        // A picture of its own: no other ambience shows the same file or the same picture.
+        EXPECT_TRUE(pictures.insert(a.desc.images[0]).second) << a.desc.images[0];
+        EXPECT_TRUE(pictureBytes.insert(readFile(demoDir() / a.desc.images[0])).second) << a.desc.images[0];
         for (const SoundLine& s : a.desc.sounds) {
             EXPECT_TRUE(fs::is_regular_file(demoDir() / s.file)) << s.file;
             EXPECT_NE(s.oneShot, s.looping) << s.file << ": one-shots play once, everything else loops";
@@ -370,10 +576,11 @@ TEST(DemoCatalogue, EveryAmbienceHasEachKindOfLayer) {
         SCOPED_TRACE(a.name);
         const auto& s = a.desc.sounds;
         EXPECT_GE(s.size(), 4u);
-        EXPECT_LE(s.size(), 8u);
+        EXPECT_LE(s.size(), 12u);
         auto count = [&s](auto pred) { return std::count_if(s.begin(), s.end(), pred); };
-        EXPECT_GE(count([](const SoundLine& l) { return l.oneShot; }), 2);
-        EXPECT_GE(count([](const SoundLine& l) { return l.oneShot && l.group == 0; }), 1);
+        EXPECT_GE(count([](const SoundLine& l) { return l.oneShot; }), 3);
+        // What plays at the starting positions, where only group 0 sounds.
+        EXPECT_GE(count([](const SoundLine& l) { return l.oneShot && l.group == 0; }), 3);
         EXPECT_GE(count([](const SoundLine& l) { return !l.oneShot && l.group == 0 && l.follows; }), 1);
         EXPECT_GE(count([](const SoundLine& l) { return !l.oneShot && l.group == 1; }), 1);
         EXPECT_GE(count([](const SoundLine& l) { return !l.oneShot && l.group == 2; }), 1);
@@ -391,57 +598,171 @@ TEST(DemoCatalogue, EveryAmbienceHasEachKindOfLayer) {
     EXPECT_TRUE(anyOgg);
 }
 
+// A sound decodes to at most 32 MiB (16-bit PCM), so that the player holds
+// each whole in one buffer rather than streaming it.
+constexpr size_t kWholeSoundBytes = 32u << 20;
+
 TEST_F(DemoSounds, DecodeAsStereo44100WithoutClipping) {
-    ASSERT_FALSE(entries_->empty());
-    for (const Entry& e : *entries_) {
-        SCOPED_TRACE(e.line.file);
-        ASSERT_EQ(e.pcm.error, "");
-        EXPECT_EQ(e.pcm.channels, 2);
-        EXPECT_EQ(e.pcm.rate, 44100);
-        double seconds = double(e.pcm.frames()) / 44100.0;
+    forEach([](const Entry&) { return true; }, [](const Entry& e, const Pcm& pcm) {
+        EXPECT_EQ(pcm.channels, 2);
+        EXPECT_EQ(pcm.rate, 44100);
+        double seconds = double(pcm.frames()) / 44100.0;
         if (e.line.oneShot) {
             EXPECT_GE(seconds, 1.0);
-            EXPECT_LE(seconds, 6.0);
+            EXPECT_LE(seconds, 12.0);
         } else {
-            EXPECT_GE(seconds, 20.0);
-            EXPECT_LE(seconds, 60.0);
+            EXPECT_GE(seconds, 45.0);
         }
+        EXPECT_LT(pcm.samples.size() * 2, kWholeSoundBytes);
         int peak = 0;
-        for (int16_t v : e.pcm.samples) peak = std::max(peak, std::abs(int(v)));
+        for (int16_t v : pcm.samples) peak = std::max(peak, std::abs(int(v)));
         EXPECT_LT(peak, 32000) << "clips or nearly so";
         EXPECT_GT(peak, 1000) << "practically silent";
-    }
+    });
 }
 
 TEST_F(DemoSounds, ContinuousSoundsLoopWithoutAJump) {
-    for (const Entry& e : *entries_) {
-        if (e.line.oneShot || e.pcm.frames() < 2) continue;
-        for (int ch = 0; ch < e.pcm.channels; ++ch) {
+    forEach(looping, [](const Entry& e, const Pcm& pcm) {
+        for (int ch = 0; ch < pcm.channels; ++ch) {
             std::vector<int> steps;
-            for (size_t i = 1; i < e.pcm.frames(); ++i) steps.push_back(std::abs(e.pcm.at(i, ch) - e.pcm.at(i - 1, ch)));
+            for (size_t i = 1; i < pcm.frames(); ++i) steps.push_back(std::abs(pcm.at(i, ch) - pcm.at(i - 1, ch)));
             auto p999 = steps.begin() + std::ptrdiff_t(steps.size() * 999 / 1000);
             std::nth_element(steps.begin(), p999, steps.end());
-            int seam = std::abs(e.pcm.at(0, ch) - e.pcm.at(e.pcm.frames() - 1, ch));
+            int seam = std::abs(pcm.at(0, ch) - pcm.at(pcm.frames() - 1, ch));
             EXPECT_LE(seam, *p999) << e.line.file << " channel " << ch;
         }
-    }
+    });
+}
+
+// Each loop a whole number of milliseconds, and the loops of an ambience
+// back in the same alignment no sooner than an hour: all of them together,
+// and those of group 0 alone, which are what plays at the starting positions.
+TEST_F(DemoSounds, LoopsComeBackIntoStepNoSoonerThanAnHour) {
+    std::map<std::string, uint64_t> all, groupZero;
+    forEach(looping, [&](const Entry& e, const Pcm& pcm) {
+        ASSERT_EQ(pcm.frames() % 441, 0u) << "not a whole number of milliseconds";
+        const uint64_t ms = pcm.frames() / 441 * 10;
+        uint64_t& a = all.emplace(e.ambience, 1).first->second;
+        a = std::lcm(a, ms);
+        if (e.line.group == 0) {
+            uint64_t& z = groupZero.emplace(e.ambience, 1).first->second;
+            z = std::lcm(z, ms);
+        }
+    });
+    EXPECT_EQ(all.size(), groupZero.size());
+    for (const auto& [name, lcm] : all) EXPECT_GE(lcm, 3600000u) << name << ": every loop";
+    for (const auto& [name, lcm] : groupZero) EXPECT_GE(lcm, 3600000u) << name << ": the loops of group 0";
+}
+
+TEST_F(DemoSounds, OggVorbisAtQualityFourTenthsOrMore) {
+    // libvorbisenc's nominal rate for stereo 44.1 kHz: 128 kb/s at quality
+    // 0.4, 112 kb/s at 0.3.
+    forEach([](const Entry& e) { return fs::path(e.line.file).extension() == ".ogg"; },
+            [](const Entry&, const Pcm& pcm) { EXPECT_GE(pcm.nominalBitrate, 120000); });
+}
+
+// A noise-like loop with air in it (energy from 12 to 16 kHz within 50 dB
+// of its strongest octave) keeps it up to 18 kHz: no encoder's low-pass cuts
+// it off below. Every ambience has such a loop.
+TEST_F(DemoSounds, NoiseLikeLoopsKeepTheirAirTo18kHz) {
+    std::set<std::string> withAir;
+    forEach(looping, [&](const Entry& e, const Pcm& pcm) {
+        const std::vector<double> power = powerSpectrum(pcm, 8192, 24);
+        double strongest = 0;
+        for (double f = 125; f < 16000; f *= 2) strongest = std::max(strongest, bandDensity(power, pcm.rate, f, 2 * f));
+        const double air = bandDensity(power, pcm.rate, 12000, 16000);
+        const double top = bandDensity(power, pcm.rate, 17000, 18000);
+        if (air < strongest * 1e-5) return;
+        withAir.insert(e.ambience);
+        EXPECT_GE(top, air * std::pow(10.0, -1.5))
+            << "17-18 kHz lies " << 10 * std::log10(air / top) << " dB below 12-16 kHz";
+    });
+    for (const Entry& e : entries()) EXPECT_TRUE(withAir.count(e.ambience)) << e.ambience;
+}
+
+// Surf and wind swell: in 50 ms frames their level never rises by more
+// than 6 dB from one frame to the next, across the loop's seam too.
+TEST_F(DemoSounds, SurfAndWindSwellWithoutJumps) {
+    auto swelling = [](const Entry& e) {
+        const std::string& f = e.line.file;
+        return looping(e) && (f.find("surf") != std::string::npos || f.find("wind") != std::string::npos ||
+                              f.find("gust") != std::string::npos);
+    };
+    size_t ambiencesWithSwells = 0;
+    std::set<std::string> seen;
+    forEach(swelling, [&](const Entry& e, const Pcm& pcm) {
+        if (seen.insert(e.ambience).second) ++ambiencesWithSwells;
+        const std::vector<double> levels = frameLevels(pcm, 2205);
+        double worst = -100;
+        size_t at = 0;
+        for (size_t k = 0; k < levels.size(); ++k) {
+            const double rise = levels[(k + 1) % levels.size()] - levels[k];
+            if (rise > worst) {
+                worst = rise;
+                at = k + 1;
+            }
+        }
+        EXPECT_LE(worst, 6.0) << "rises " << worst << " dB at " << double(at % levels.size()) * 0.05 << " s";
+    });
+    EXPECT_GE(ambiencesWithSwells, 3u);
+}
+
+// Variety: no two one-shots of an ambience are the same call at another
+// pitch. A copy made that way is told for what it is.
+TEST_F(DemoSounds, OneShotsOfAnAmbienceAreNoTwoAlike) {
+    std::map<std::string, std::vector<std::pair<std::string, Shape>>> shapes;
+    forEach(oneShot, [&](const Entry& e, const Pcm& pcm) {
+        const Shape shape = shapeOf(pcm);
+        // The first of each ambience, played higher and lower, is told for
+        // what it is.
+        if (shapes[e.ambience].empty()) {
+            for (double semitones : {-5.0, 3.0})
+                EXPECT_GT(likeness(shape, shapeOf(repitched(pcm, semitones))), 0.9)
+                    << "a copy " << semitones << " semitones off is not told";
+        }
+        for (const auto& [other, otherShape] : shapes[e.ambience]) {
+            const double alike = likeness(shape, otherShape);
+            std::printf("%s ~ %s: %.2f\n", e.line.file.c_str(), other.c_str(), alike);
+            EXPECT_LT(alike, 0.9) << e.line.file << " and " << other << " are alike (" << alike << ")";
+        }
+        shapes[e.ambience].emplace_back(e.line.file, shape);
+    });
 }
 
 TEST_F(DemoSounds, OneShotsFadeInAndOut) {
-    for (const Entry& e : *entries_) {
-        if (!e.line.oneShot || e.pcm.frames() < 1000) continue;
+    forEach(oneShot, [](const Entry& e, const Pcm& pcm) {
         int peak = 0;
-        for (int16_t v : e.pcm.samples) peak = std::max(peak, std::abs(int(v)));
-        auto edge = [&e](size_t from, size_t to) {
+        for (int16_t v : pcm.samples) peak = std::max(peak, std::abs(int(v)));
+        auto edge = [&pcm](size_t from, size_t to) {
             int m = 0;
             for (size_t i = from; i < to; ++i)
-                for (int ch = 0; ch < e.pcm.channels; ++ch) m = std::max(m, std::abs(e.pcm.at(i, ch)));
+                for (int ch = 0; ch < pcm.channels; ++ch) m = std::max(m, std::abs(pcm.at(i, ch)));
             return m;
         };
-        const size_t n = e.pcm.frames();
+        const size_t n = pcm.frames();
         EXPECT_LE(edge(0, 16), peak / 10) << e.line.file << " starts abruptly";
         EXPECT_LE(edge(n - 220, n), peak / 10) << e.line.file << " ends abruptly";
+    });
+}
+
+// What a load holds: every sound of the ambience in OpenAL's buffers and,
+// on two cores, up to two more decoded beside them; at most 80 MiB. And the
+// installed demo stays under 40 MB.
+TEST(DemoInstallation, StaysWithinItsMemoryAndDisk) {
+    std::vector<std::string> errors;
+    for (const Ambience& a : loadCatalogue(errors)) {
+        std::vector<uint64_t> bytes;
+        for (const SoundLine& s : a.desc.sounds) bytes.push_back(decode(demoDir() / s.file).samples.size() * 2);
+        std::sort(bytes.rbegin(), bytes.rend());
+        ASSERT_GE(bytes.size(), 2u);
+        const uint64_t load = std::accumulate(bytes.begin(), bytes.end(), uint64_t(0)) + bytes[0] + bytes[1];
+        EXPECT_LE(load, 80u << 20) << a.name << ": " << double(load) / 1048576.0 << " MiB";
     }
+    uint64_t disk = 0;
+    for (const char* folder : {"data", "sounds", "images"})
+        for (const auto& entry : fs::recursive_directory_iterator(demoDir() / folder))
+            if (entry.is_regular_file()) disk += entry.file_size();
+    EXPECT_LT(disk, 40000000u) << double(disk) / 1e6 << " MB";
 }
 
 TEST(DemoPictures, JpegsHaveTheirSizes) {
@@ -523,7 +844,7 @@ TEST(DemoSynth, WritesTheSameBytesEveryRun) {
     fs::path dir = fs::temp_directory_path() / ("quenvale_demo_" + std::to_string(::getpid()));
     fs::remove_all(dir);
     std::string cmd = std::string("\"") + QUENVALE_DEMO_SYNTH + "\" \"" + dir.string() +
-                      "\" rain_base.ogg gull.ogg thunder_near.wav > /dev/null";
+                      "\" rain_canopy.ogg gull_alarm.ogg woodpecker.wav > /dev/null";
     ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
     size_t files = 0;
     for (const auto& entry : fs::recursive_directory_iterator(dir)) {
@@ -533,7 +854,11 @@ TEST(DemoSynth, WritesTheSameBytesEveryRun) {
         EXPECT_TRUE(readFile(entry.path()) == readFile(demoDir() / rel)) << rel << " differs";
     }
     EXPECT_GT(files, 20u);
-    EXPECT_TRUE(fs::is_regular_file(dir / "sounds/thunder_near.wav"));
+    EXPECT_TRUE(fs::is_regular_file(dir / "sounds/woodpecker.wav"));
+    // Only the sounds asked for.
+    size_t sounds = 0;
+    for (const auto& entry : fs::directory_iterator(dir / "sounds")) sounds += entry.is_regular_file();
+    EXPECT_EQ(sounds, 3u);
     fs::remove_all(dir);
 }
 

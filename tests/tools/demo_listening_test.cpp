@@ -59,7 +59,7 @@ TEST_F(DemoListening, EveryAmbienceIsHeard)
 
     openWindow();
     const unsigned count = chooser()->GetCount();
-    ASSERT_GE(count, 6u);
+    ASSERT_GE(count, 8u);
     for (unsigned i = 0; i < count; ++i) {
         choose(static_cast<int>(i));
         // Every continuous layer at a gain: intensity full, activity where

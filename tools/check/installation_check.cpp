@@ -166,6 +166,7 @@ struct SoundLine {
     std::size_t line;
     std::size_t job;
     std::int32_t mixGroup;
+    bool oneShot;
     bool looping;
 };
 
@@ -212,6 +213,7 @@ private:
     void soundFindings(AmbienceWork& work);
     void pictureFindings(AmbienceWork& work);
     void groupFindings(AmbienceWork& work);
+    void mixFindings(AmbienceWork& work);
     void voiceFindings(AmbienceWork& work, std::size_t voices);
 
     fs::path resolve(const std::string& name) const { return folder / name; }
@@ -282,6 +284,7 @@ InstallationReport Checker::run()
         pictureFindings(work);
         soundFindings(work);
         groupFindings(work);
+        mixFindings(work);
         voiceFindings(work, voices);
         // In line order; on one line, in the order found.
         std::vector<Finding>& found = work.descriptionFindings.listed;
@@ -462,7 +465,7 @@ void Checker::readSoundLine(AmbienceWork& work, std::size_t line, std::string_vi
     }
     const std::size_t job = jobs.sound(entry.fileName);
     jobs.sounds[job].looped = jobs.sounds[job].looped || entry.looping;
-    work.sounds.push_back({line, job, entry.mixGroup, entry.looping});
+    work.sounds.push_back({line, job, entry.mixGroup, entry.oneShot, entry.looping});
 }
 
 void Checker::readFiles()
@@ -624,6 +627,63 @@ void Checker::groupFindings(AmbienceWork& work)
             "mix group " + std::to_string(group) + " sound(s) but none of group " + std::to_string(other) +
                 ": " + when + " they are silent and nothing takes their place");
     }
+}
+
+// Sound that sums many independent noise-like layers is close to Gaussian
+// noise, whose peaks reach some 5.6 times its RMS level (15 dB) within
+// minutes. A mix whose RMS level passes this therefore reaches full scale.
+constexpr double likelyClippingRmsDb = -15.0;
+
+void Checker::mixFindings(AmbienceWork& work)
+{
+    // The loudest settings: master and intensity full, which give every
+    // looping sound of group 0 its full gain, and Activity at one end, which
+    // gives group 1 (at 0) or group 2 (at 100) theirs.
+    struct Side {
+        int group;
+        const char* activity;
+        std::size_t loops = 0;
+        double meanSquare[2] = {0.0, 0.0}; // of the output's left and right channels
+        double peaks = 0.0;                // the most the loops can add up to
+    };
+    Side sides[] = {{1, "0"}, {2, "100"}};
+    for (Side& side : sides) {
+        // Lines of the same file start together and play in step: their
+        // samples add up, not only their power.
+        std::map<std::size_t, std::size_t> linesOfFile;
+        for (const SoundLine& sound : work.sounds) {
+            const SoundAnalysis& a = jobs.sounds[sound.job].result;
+            const int group = sound.mixGroup;
+            if (sound.oneShot || a.outcome != SoundAnalysis::Outcome::Decoded || a.channelRms.empty() ||
+                (group != 0 && group != side.group))
+                continue;
+            ++linesOfFile[sound.job];
+            ++side.loops;
+        }
+        for (const auto& [job, lines] : linesOfFile) {
+            const SoundAnalysis& a = jobs.sounds[job].result;
+            const double copies = static_cast<double>(lines);
+            for (int c = 0; c < 2; ++c) {
+                // A mono sound stands in the middle, at -3 dB on each side.
+                const double rms = a.channelRms.size() == 1 ? a.channelRms[0] * std::sqrt(0.5) : a.channelRms[c];
+                side.meanSquare[c] += copies * copies * rms * rms;
+            }
+            const double peak = *std::max_element(a.channelPeak.begin(), a.channelPeak.end());
+            side.peaks += copies * (a.channelPeak.size() == 1 ? peak * std::sqrt(0.5) : peak);
+        }
+    }
+    auto levelDb = [](const Side& side, int c) { return 10.0 * std::log10(std::max(side.meanSquare[c], 1e-20)); };
+    auto loudness = [&](const Side& side) { return std::max(levelDb(side, 0), levelDb(side, 1)); };
+    const Side& loudest = loudness(sides[1]) > loudness(sides[0]) ? sides[1] : sides[0];
+    if (loudest.peaks < 1.0 || loudness(loudest) <= likelyClippingRmsDb)
+        return;
+    const int channel = levelDb(loudest, 1) > levelDb(loudest, 0) ? 1 : 0;
+    add(work.descriptionFindings, work.report.descriptionPath, 0, Severity::Warning,
+        "with Activity at " + std::string(loudest.activity) + " and the other sliders full, its " +
+            std::to_string(loudest.loops) + " looping sound(s) of groups 0 and " + std::to_string(loudest.group) +
+            " add up to " + decimal(levelDb(loudest, channel), 1) + " dBFS RMS in the " +
+            (channel == 0 ? "left" : "right") + " channel, and noise peaks some " +
+            decimal(-likelyClippingRmsDb, 0) + " dB above its RMS level: the mix likely clips");
 }
 
 void Checker::voiceFindings(AmbienceWork& work, std::size_t voices)

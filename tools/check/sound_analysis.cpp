@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -229,8 +230,9 @@ void SampleAnalysis::add(const char* pcm, std::size_t bytes)
             channel.first = channel.previous = sample(c);
         for (std::size_t i = c; i < count; i += width) {
             const int x = sample(i);
-            // x is +32767 or -32768.
-            if (static_cast<unsigned>(x + 32767) >= 65535u) {
+            channel.squares += static_cast<double>(x) * x;
+            channel.loudest = std::max(channel.loudest, std::abs(x));
+            if (x >= 32767 || x <= -32768) {
                 if (fullScale == 0 || frames + i / width < firstFullScale)
                     firstFullScale = frames + i / width;
                 ++fullScale;
@@ -262,6 +264,12 @@ void SampleAnalysis::finish(SoundAnalysis& analysis)
         analysis.firstFullScaleSeconds = static_cast<double>(firstFullScale) / static_cast<double>(rate);
     if (frames == 0)
         return;
+    analysis.channelRms.assign(width, 0.0);
+    analysis.channelPeak.assign(width, 0.0);
+    for (std::size_t c = 0; c < width; ++c) {
+        analysis.channelRms[c] = std::sqrt(channels[c].squares / static_cast<double>(frames)) / 32768.0;
+        analysis.channelPeak[c] = channels[c].loudest / 32768.0;
+    }
     int worstExcess = -65536;
     for (Channel& channel : channels) {
         if (!channel.counts)

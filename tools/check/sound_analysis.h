@@ -52,6 +52,11 @@ struct SoundAnalysis {
     // Samples at full scale (+32767 or -32768 after decoding).
     std::uint64_t fullScaleSamples = 0;
     double firstFullScaleSeconds = 0.0;
+
+    // Level of each decoded channel, full scale 1: its RMS and its largest
+    // magnitude, for what the sound adds to a mix.
+    std::vector<double> channelRms;
+    std::vector<double> channelPeak;
 };
 
 // Reads the file at `path`; `typeOf` is the file name as written in the
@@ -62,7 +67,7 @@ struct SoundAnalysis {
 SoundAnalysis analyseSound(const std::string& path, const std::string& typeOf, bool seam,
                            std::uint64_t streamAbove = UINT64_MAX);
 
-// The length, full-scale and (with `seam`) seam fields of `analysis` from
+// The length, level, full-scale and (with `seam`) seam fields of `analysis` from
 // `bytes` bytes of interleaved 16-bit little-endian samples.
 void analyseSamples(const char* pcm, std::size_t bytes, int channels, long rate, SoundAnalysis& analysis,
                     bool seam = true);
@@ -81,6 +86,8 @@ private:
         int first = 0;
         int previous = 0;
         int largest = 0;
+        double squares = 0.0;
+        int loudest = 0;
         std::uint64_t flat = 0;  // steps of 0, counted apart: silence would otherwise hit one entry in a row
         std::uint32_t* counts = nullptr;
     };

@@ -1,16 +1,18 @@
 // quenvale_demo_synth: writes the demo installation of Quenvale (catalogue,
 // description files, sounds and pictures) into the folder given as the only
-// argument (further arguments, if any, name the only sound files to write,
-// for quick checks). Everything is generated from fixed seeds, so the same build
-// always writes the same bytes.
+// argument, in place of what was there. Further arguments, if any, name the
+// only sound files to write, for quick checks. Everything is generated from
+// fixed seeds, so the same build always writes the same bytes.
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <numeric>
 #include <set>
 #include <string>
 #include <thread>
@@ -25,7 +27,19 @@ using namespace qdemo;
 
 namespace {
 
-constexpr float kVorbisQuality = 0.2f;
+// Nominal 128 kb/s for stereo at 44.1 kHz: no low-pass below 18 kHz.
+constexpr float kVorbisQuality = 0.4f;
+
+// The most a sound's own peak may reach once at its loudness, so that the
+// loudest mix (group 0, one activity group and a one-shot together) keeps
+// clear of full scale. The rare peaks above it are limited away, by at most
+// kDeepestCut; a sound that would need more is held down instead.
+constexpr double kLoopPeak = 0.4, kOneShotPeak = 0.56, kDeepestCut = 6.0;
+
+// Every looping sound lasts at least this long, and the loops of an
+// ambience come back into the same alignment no sooner than an hour.
+constexpr double kShortestLoop = 45.0;
+constexpr uint64_t kRepeatMs = 3600000;
 
 void writeText(const fs::path& path, const std::string& text) {
     std::ofstream out(path, std::ios::binary);
@@ -46,6 +60,24 @@ std::string description(const AmbienceDef& a) {
     return s;
 }
 
+uint64_t loopMilliseconds(const SoundDef& d) { return uint64_t(std::llround(d.seconds * 1000)); }
+
+// Refuses an ambience whose loops would repeat too soon or cannot be a
+// whole number of milliseconds and samples long.
+void checkLoopLengths(const AmbienceDef& a) {
+    uint64_t all = 1, always = 1;
+    for (const SoundDef& d : a.sounds) {
+        if (d.oneShot) continue;
+        const uint64_t ms = loopMilliseconds(d);
+        if (ms % 10 != 0 || std::fabs(d.seconds * 1000 - double(ms)) > 1e-6 || d.seconds < kShortestLoop)
+            throw std::runtime_error(d.file + ": a loop must last a whole number of 10 ms, at least 45 s");
+        all = std::lcm(all, ms);
+        if (d.mixGroup == 0) always = std::lcm(always, ms);
+    }
+    if (all < kRepeatMs || always < kRepeatMs)
+        throw std::runtime_error(a.displayName + ": its loops come back into step within an hour");
+}
+
 struct Job {
     const SoundDef* def;
     int serial;
@@ -53,20 +85,29 @@ struct Job {
 };
 
 void runJob(const fs::path& soundDir, Job& job) {
-    Stereo s = job.def->make();
-    const std::string path = (soundDir / job.def->file).string();
-    if (job.def->file.size() > 4 && job.def->file.compare(job.def->file.size() - 4, 4, ".wav") == 0)
+    const SoundDef& d = *job.def;
+    Stereo s = d.make(d.seconds);
+    if (!d.oneShot && s.size() != samples(d.seconds))
+        throw std::runtime_error(d.file + ": the recipe made " + std::to_string(s.size()) + " samples");
+    // Set to its loudness; the rare peaks above the cap are limited, and a
+    // sound that would need a deep cut is held down instead.
+    const double measured = integratedLoudness(s, !d.oneShot);
+    double gain = std::pow(10.0, (kAmbienceLoudness + d.level - measured) / 20.0);
+    const double cap = d.oneShot ? kOneShotPeak : kLoopPeak, deepest = std::pow(10.0, -kDeepestCut / 20.0);
+    const bool held = s.peak() * gain * deepest > cap;
+    if (held) gain = cap / (s.peak() * deepest);
+    s.scale(gain);
+    const double cut = limitPeaks(s, cap, !d.oneShot);
+
+    const std::string path = (soundDir / d.file).string();
+    if (d.file.size() > 4 && d.file.compare(d.file.size() - 4, 4, ".wav") == 0)
         writeWav(path, s);
     else
         writeOggVorbis(path, s, job.serial, kVorbisQuality);
-    double peak = 0, sum = 0;
-    for (size_t i = 0; i < s.size(); ++i) {
-        peak = std::max({peak, double(std::fabs(s.l[i])), double(std::fabs(s.r[i]))});
-        sum += double(s.l[i]) * s.l[i] + double(s.r[i]) * s.r[i];
-    }
-    char line[160];
-    std::snprintf(line, sizeof line, "%-20s %6.2f s  peak %.3f  rms %.4f", job.def->file.c_str(),
-                  double(s.size()) / kRate, peak, std::sqrt(sum / (2.0 * double(std::max<size_t>(1, s.size())))));
+    char line[200];
+    std::snprintf(line, sizeof line, "%-26s %7.2f s  %6.1f LUFS  peak %5.1f dBFS  limited %4.1f dB%s", d.file.c_str(),
+                  double(s.size()) / kRate, integratedLoudness(s, !d.oneShot), 20 * std::log10(s.peak() + 1e-12), cut,
+                  held ? "  (held down)" : "");
     job.summary = line;
 }
 
@@ -79,24 +120,31 @@ int main(int argc, char** argv) {
     }
     try {
         const fs::path out = argv[1];
-        for (const char* sub : {"data", "sounds", "images"}) fs::create_directories(out / sub);
+        const std::set<std::string> only(argv + 2, argv + argc);
+        for (const char* sub : {"data", "sounds", "images"}) {
+            // A whole demo replaces the last one: nothing of an older demo
+            // (a sound since renamed) stays behind to be installed with it.
+            if (only.empty()) fs::remove_all(out / sub);
+            fs::create_directories(out / sub);
+        }
 
         const std::vector<AmbienceDef> ambiences = demoAmbiences();
-        std::set<std::string> only(argv + 2, argv + argc);
+        std::set<std::string> unmatched = only;
         std::string catalogue;
         std::vector<std::string> keys;
         std::vector<Job> jobs;
         size_t soundCount = 0;
         for (const AmbienceDef& a : ambiences) {
+            checkLoopLengths(a);
             catalogue += a.displayName + ":" + a.key + ".txt\n";
             writeText(out / "data" / (a.key + ".txt"), description(a));
             keys.push_back(a.key);
             for (const SoundDef& d : a.sounds) {
                 const int serial = 0x51a0 + int(soundCount++);
-                if (only.empty() || only.erase(d.file)) jobs.push_back({&d, serial, {}});
+                if (only.empty() || unmatched.erase(d.file)) jobs.push_back({&d, serial, {}});
             }
         }
-        if (!only.empty()) throw std::runtime_error("no sound named " + *only.begin());
+        if (!unmatched.empty()) throw std::runtime_error("no sound named " + *unmatched.begin());
         writeText(out / "data" / "descriptor.lst", catalogue);
         writePictures(out.string(), keys);
 

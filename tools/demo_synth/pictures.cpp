@@ -406,7 +406,14 @@ Canvas coastPicture() {
     c.circle(55, 25, 9, hex(0xfff8e6));
     c.vgradient(52, 80, hex(0x2f7aa0), hex(0x1f5877));
     drawSea(c, 52, 31, hex(0x1f5877), hex(0xcfe8f2));
-    c.polygon({{0, 82}, {60, 76}, {130, 80}, {200, 74}, {200, 106}, {0, 106}}, hex(0xd6c196));
+    c.polygon({{0, 82}, {60, 76}, {130, 80}, {200, 74}, {200, 106}, {0, 106}}, hex(0xa59d8e));
+    // Shingle: rounded pebbles, larger down the beach.
+    Rng pebbles(33);
+    for (int k = 0; k < 260; ++k) {
+        const double y = pebbles.range(80, 108), size = 0.8 + (y - 80) * 0.06;
+        c.ellipse(pebbles.range(-4, 204), y, size * pebbles.range(1.0, 1.8), size * pebbles.range(0.7, 1.1),
+                  pebbles.range(0, 3.14), mix(hex(0x6f6a63), hex(0xd9d3c7), pebbles.uni()), 0.9);
+    }
     c.curve(0, 200, [](double x) { return 79 - 3 * std::sin(x * 0.05); }, 2.2, hex(0xf4f8fa), 0.8);
     for (auto g : {std::pair<double, double>{120, 22}, {140, 30}, {158, 18}}) {
         c.line(g.first - 5, g.second - 2, g.first, g.second, 1.1, hex(0x35424a));
@@ -489,6 +496,62 @@ Canvas brookPicture() {
     for (int k = 0; k < 10; ++k)
         c.ellipse(rng.range(60, 160), rng.range(80, 104), rng.range(3, 6), rng.range(2, 3.5), 0, hex(0x7d8279));
     c.grain(72, 0.012);
+    return c;
+}
+
+Canvas stormPicture() {
+    Canvas c(kPictureW, kPictureH);
+    c.vgradient(0, kPictureH, hex(0x1c2230), hex(0x3a4250));
+    Rng rng(81);
+    // Heavy clouds, lit from within.
+    for (int k = 0; k < 26; ++k)
+        c.ellipse(rng.range(-10, 210), rng.range(-5, 40), rng.range(18, 40), rng.range(8, 16), 0,
+                  mix(hex(0x252c3a), hex(0x4a5468), rng.uni()), 0.8);
+    c.glow(128, 30, 70, hex(0xbfc9ff), 0.35);
+    // The bolt.
+    const std::vector<std::pair<double, double>> bolt = {{130, 20}, {122, 42}, {133, 48}, {118, 76}, {127, 80}, {112, 106}};
+    for (size_t k = 0; k + 1 < bolt.size(); ++k) {
+        c.line(bolt[k].first, bolt[k].second, bolt[k + 1].first, bolt[k + 1].second, 3.5, hex(0x9fb0ff), 0.35);
+        c.line(bolt[k].first, bolt[k].second, bolt[k + 1].first, bolt[k + 1].second, 1.4, hex(0xf4f6ff));
+    }
+    // Roofs and a tree against the flash.
+    c.polygon({{0, 106}, {0, 82}, {22, 68}, {44, 82}, {44, 106}}, hex(0x0d1016));
+    c.polygon({{150, 106}, {150, 86}, {172, 72}, {200, 86}, {200, 106}}, hex(0x0d1016));
+    c.circle(70, 74, 14, hex(0x0f1a14));
+    c.circle(82, 68, 12, hex(0x0f1a14));
+    c.rect(74, 80, 78, 106, hex(0x0d1016));
+    c.rect(0, 100, 200, 106, hex(0x0d1016));
+    for (int k = 0; k < 220; ++k) {
+        double x = rng.range(-20, 210), y = rng.range(-10, 106), len = rng.range(7, 15);
+        c.line(x, y, x + len * 0.25, y + len, 0.7, hex(0xd9e2f0), 0.35);
+    }
+    c.grain(82, 0.012);
+    return c;
+}
+
+Canvas winterPicture() {
+    Canvas c(kPictureW, kPictureH);
+    c.vgradient(0, 70, hex(0x050a1e), hex(0x1d2c52));
+    Rng rng(91);
+    for (int k = 0; k < 90; ++k)
+        c.circle(rng.range(0, 200), rng.range(0, 60), rng.range(0.3, 0.8), hex(0xffffff), rng.range(0.3, 1));
+    c.circle(42, 20, 8, hex(0xeef2ff));
+    c.glow(42, 20, 30, hex(0xaab8ff), 0.3);
+    // Spruces on the far shore.
+    for (int k = 0; k < 40; ++k) {
+        double x = k * 5.2 + rng.range(-2, 2), base = 66, h = rng.range(10, 24);
+        c.polygon({{x, base - h}, {x - 4, base}, {x + 4, base}}, hex(0x07101a));
+    }
+    // The frozen lake, moonlight on the ice, and snow in front.
+    c.vgradient(66, 90, hex(0x22345a), hex(0x4a6a96));
+    c.ellipse(48, 78, 30, 3, 0, hex(0xdfe8ff), 0.35);
+    for (int k = 0; k < 6; ++k) {
+        double x = rng.range(20, 180), y = rng.range(70, 88);
+        c.line(x, y, x + rng.range(-14, 14), y + rng.range(-2, 2), 0.6, hex(0xcfe0ff), 0.5);
+    }
+    c.polygon({{0, 88}, {60, 84}, {130, 90}, {200, 85}, {200, 106}, {0, 106}}, hex(0xdfe6f2));
+    for (int k = 0; k < 60; ++k) c.circle(rng.range(0, 200), rng.range(0, 106), rng.range(0.4, 1.0), hex(0xffffff), 0.7);
+    c.grain(92, 0.01);
     return c;
 }
 
@@ -592,7 +655,8 @@ void writePictures(const std::string& outDir, const std::vector<std::string>& am
     writeJpeg(dir + "ulbrin.jpg", startup());
     const std::map<std::string, std::function<Canvas()>> pictures = {
         {"rain", rainPicture},       {"coast", coastPicture},         {"meadow", meadowPicture},
-        {"wind", windPicture},       {"campfire", campfirePicture},   {"brook", brookPicture}};
+        {"wind", windPicture},       {"campfire", campfirePicture},   {"brook", brookPicture},
+        {"storm", stormPicture},     {"winter", winterPicture}};
     for (const std::string& key : ambienceKeys) {
         auto it = pictures.find(key);
         if (it == pictures.end()) throw std::runtime_error("no picture for ambience " + key);

@@ -25,6 +25,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,24 @@ std::string calmWav()
 std::string busyOgg()
 {
     return fixture::oggVorbisTones(2, rate, busyFrames);
+}
+
+// The calm loop as a WAV of unsigned 8-bit samples, 128 + 127 cos: full
+// scale upwards (255) at the start of every cycle, never down to 0.
+std::string calmWav8()
+{
+    std::string samples;
+    for (float x : seamlessLoop(calmFrames, 25, 1.0f))
+        samples.push_back(static_cast<char>(128 + std::lround(x * 127.0f)));
+    auto u32 = [](std::uint32_t v) {
+        return std::string{static_cast<char>(v & 0xff), static_cast<char>((v >> 8) & 0xff),
+                           static_cast<char>((v >> 16) & 0xff), static_cast<char>(v >> 24)};
+    };
+    const std::string format = std::string("\x01\x00\x01\x00", 4) + u32(rate) + u32(rate) +
+                               std::string("\x01\x00\x08\x00", 4);
+    return "RIFF" + u32(static_cast<std::uint32_t>(4 + 8 + format.size() + 8 + samples.size())) + "WAVE" + "fmt " +
+           u32(static_cast<std::uint32_t>(format.size())) + format + "data" +
+           u32(static_cast<std::uint32_t>(samples.size())) + samples;
 }
 
 // A clean installation: window pictures, one ambience of three sounds (a
@@ -344,6 +363,17 @@ const std::vector<FaultCase> faultCases = {
     {"clipping",
      [](const TempDir& d) { d.write("sounds/busy.ogg", fixture::oggVorbis(1, rate, seamlessLoop(busyFrames, 100, 1.3f))); },
      "data/base.txt", 5, Severity::Warning, "sample(s) at full scale, the first at"},
+    // Full scale reached upwards only: +32767 in 16 bits, 255 in 8 bits.
+    {"16-bit WAV clipping upwards",
+     [](const TempDir& d) {
+         std::vector<std::int16_t> samples;
+         for (float x : seamlessLoop(calmFrames, 25, 1.0f))
+             samples.push_back(static_cast<std::int16_t>(std::lround(x * 32767.0f)));
+         d.write("sounds/calm.wav", fixture::wavPcm16(1, rate, samples));
+     },
+     "data/base.txt", 4, Severity::Warning, "has 25 sample(s) at full scale, the first at 0.00 s"},
+    {"8-bit WAV clipping upwards", [](const TempDir& d) { d.write("sounds/calm.wav", calmWav8()); },
+     "data/base.txt", 4, Severity::Warning, "has 325 sample(s) at full scale, the first at 0.00 s"},
 
     // The pictures.
     {"ambience picture missing", [](const TempDir& d) { fs::remove(d.path() / "images/base.jpg"); },
@@ -511,13 +541,16 @@ TEST(InstallationCheck, MoreSoundLinesThanVoicesIsAnErrorAtTheFirstSilentOne)
     dir.write("data/base.txt", lines);
     const InstallationReport report = checkInstallation(dir.path());
     const std::vector<Finding> findings = allFindings(report);
-    ASSERT_EQ(findings.size(), 1u) << describe(findings);
-    EXPECT_EQ(findings[0].path, "data/base.txt");
-    EXPECT_EQ(findings[0].line, 2u + 257u); // the 257th sound line
-    EXPECT_EQ(findings[0].severity, Severity::Error);
-    EXPECT_NE(findings[0].message.find("sound line 257 of 301, and the device gives 256 voices: this one and the 44 after it stay silent"),
+    // Three hundred copies of one loop playing in step would clip too.
+    ASSERT_EQ(findings.size(), 2u) << describe(findings);
+    EXPECT_EQ(findings[0].severity, Severity::Warning);
+    EXPECT_NE(findings[0].message.find("the mix likely clips"), std::string::npos) << findings[0].message;
+    EXPECT_EQ(findings[1].path, "data/base.txt");
+    EXPECT_EQ(findings[1].line, 2u + 257u); // the 257th sound line
+    EXPECT_EQ(findings[1].severity, Severity::Error);
+    EXPECT_NE(findings[1].message.find("sound line 257 of 301, and the device gives 256 voices: this one and the 44 after it stay silent"),
               std::string::npos)
-        << findings[0].message;
+        << findings[1].message;
     // The one file counts once a line in what the load holds.
     EXPECT_EQ(report.ambiences.at(0).decodedBytes, static_cast<std::uint64_t>(calmFrames * 2 + 300 * loopFrames * 2));
 }
@@ -622,12 +655,93 @@ TEST(InstallationCheck, LongNamesAreShownCutShort)
     EXPECT_NE(findings[1].message.find("... is missing"), std::string::npos) << findings[1].message;
 }
 
+// A stereo loop that sounds like noise and still loops without a seam: many
+// cosines of whole cycles at random phases, each channel its own, at an RMS
+// level of `rmsDb` dBFS per channel.
+std::string noiseLoopOgg(unsigned seed, double rmsDb)
+{
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int> cycles(20, 4000);
+    std::uniform_real_distribution<double> phase(0.0, 2.0 * M_PI);
+    std::vector<float> samples(static_cast<std::size_t>(loopFrames * 2));
+    constexpr int partials = 48;
+    const double amplitude = std::pow(10.0, rmsDb / 20.0) * std::sqrt(2.0 / partials);
+    for (int c = 0; c < 2; ++c)
+        for (int k = 0; k < partials; ++k) {
+            const int n = cycles(random);
+            const double p = phase(random);
+            for (long f = 0; f < loopFrames; ++f)
+                samples[static_cast<std::size_t>(f * 2 + c)] +=
+                    static_cast<float>(amplitude * std::cos(2.0 * M_PI * n * static_cast<double>(f) / loopFrames + p));
+        }
+    return fixture::oggVorbis(2, rate, samples, static_cast<int>(seed));
+}
+
+// The mix at the loudest settings: what sounds together at full master and
+// intensity with Activity at either end, from each looping sound's level.
+TEST(MixLevel, WarnsOfAMixLikelyToClipAtTheLoudestSettings)
+{
+    struct Loops {
+        std::size_t count;
+        int group;
+        double rmsDb;  // of each loop; NAN: a cosine of amplitude 0.3 (-13.5 dBFS)
+        bool sameFile; // every line names the first loop's file
+        bool oneShot = false;
+    };
+    const struct {
+        const char* what;
+        std::vector<Loops> loops;
+        std::string says; // empty: no finding
+    } cases[] = {
+        {"a well-made ambience", {{2, 0, -24, false}, {1, 1, -26, false}, {1, 2, -26, false}}, ""},
+        {"three dozen loud loops", {{36, 0, -20, false}},
+         "with Activity at 0 and the other sliders full, its 36 looping sound(s) of groups 0 and 1 add up to -4."},
+        {"as many loud one-shots", {{1, 0, -24, false}, {36, 0, -20, false, true}}, ""},
+        {"the busy side", {{2, 0, -24, false}, {1, 1, -26, false}, {10, 2, -21, false}},
+         "with Activity at 100 and the other sliders full, its 12 looping sound(s) of groups 0 and 2 add up to -10."},
+        {"one loop on seven lines plays in step", {{1, 0, -24, false}, {6, 0, -24, true}}, "7 looping sound(s)"},
+        {"seven different loops as loud", {{7, 0, -24, false}}, ""},
+        {"loud tones that cannot add up to full scale", {{3, 0, NAN, false}}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        writeWindowPictures(dir);
+        dir.write("images/base.jpg", solidJpeg(32, 16, {10, 120, 10}));
+        dir.write("data/descriptor.lst", "Loud:loud.txt\n");
+        std::string description = "image=images/base.jpg\n";
+        unsigned seed = 1;
+        for (const Loops& loops : c.loops)
+            for (std::size_t i = 0; i < loops.count; ++i, ++seed) {
+                const std::string name = loops.sameFile ? "sounds/s1.ogg" : "sounds/s" + std::to_string(seed) + ".ogg";
+                if (!loops.sameFile)
+                    dir.write(name, std::isnan(loops.rmsDb)
+                                        ? fixture::oggVorbis(1, rate, seamlessLoop(loopFrames, 50 + static_cast<int>(seed), 0.3f))
+                                        : noiseLoopOgg(seed, loops.rmsDb));
+                description += name + ":true:" + std::to_string(loops.group) + (loops.oneShot ? ":true:false\n" : ":false:true\n");
+            }
+        dir.write("data/loud.txt", description);
+        const std::vector<Finding> findings = allFindings(checkInstallation(dir.path()));
+        if (c.says.empty()) {
+            EXPECT_TRUE(findings.empty()) << describe(findings);
+            continue;
+        }
+        ASSERT_EQ(findings.size(), 1u) << describe(findings);
+        EXPECT_EQ(findings[0].path, "data/loud.txt");
+        EXPECT_EQ(findings[0].line, 0u);
+        EXPECT_EQ(findings[0].severity, Severity::Warning);
+        EXPECT_NE(findings[0].message.find(c.says), std::string::npos) << findings[0].message;
+        EXPECT_NE(findings[0].message.find("the mix likely clips"), std::string::npos) << findings[0].message;
+    }
+}
+
 TEST(SampleAnalysis, SeamAgainstTheSoundsOwnStepsAndFullScale)
 {
     // 10001 frames of one channel at 10000 Hz alternating 0, 10, 0, ...: ten
     // thousand steps of 10, of which 99.9% is 9990. Raising `raised` of the
     // odd samples to 300 makes twice as many steps of 300; the last sample
-    // is set to `last`, so the seam steps |0 - last|.
+    // is set to `last`, so the seam steps |0 - last|. The sample at
+    // `fullScaleAt` goes to full scale: down at an even index, up at an odd one.
     auto pcm = [](int last, int raised, int fullScaleAt) {
         std::vector<std::int16_t> s(10001);
         for (std::size_t n = 0; n < s.size(); ++n)
@@ -636,7 +750,7 @@ TEST(SampleAnalysis, SeamAgainstTheSoundsOwnStepsAndFullScale)
             s[static_cast<std::size_t>(2 * k + 1)] = 300;
         s.back() = static_cast<std::int16_t>(last);
         if (fullScaleAt >= 0)
-            s[static_cast<std::size_t>(fullScaleAt)] = -32768;
+            s[static_cast<std::size_t>(fullScaleAt)] = fullScaleAt % 2 ? 32767 : -32768;
         return s;
     };
     const struct {
@@ -650,6 +764,7 @@ TEST(SampleAnalysis, SeamAgainstTheSoundsOwnStepsAndFullScale)
         {"ten big steps stay out of the 99.9%", pcm(11, 5, -1), 11, 10, 0},
         {"twelve big steps set it", pcm(250, 6, -1), 250, 300, 0},
         {"full scale once, half-way", pcm(0, 0, 5000), 0, 10, 1},
+        {"full scale upwards once, half-way", pcm(0, 0, 5001), 0, 10, 1},
         {"silence but for the last sample", [] {
              std::vector<std::int16_t> s(10001, 0);
              s.back() = 5;
@@ -664,7 +779,7 @@ TEST(SampleAnalysis, SeamAgainstTheSoundsOwnStepsAndFullScale)
         EXPECT_EQ(a.fullScaleSamples, c.fullScale) << c.what;
         EXPECT_DOUBLE_EQ(a.seconds, 1.0001) << c.what;
         if (c.fullScale) {
-            EXPECT_DOUBLE_EQ(a.firstFullScaleSeconds, 0.5) << c.what;
+            EXPECT_NEAR(a.firstFullScaleSeconds, 0.5, 0.0002) << c.what;
         }
     }
 }
