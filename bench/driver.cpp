@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs the real application object and window, then measures one thing and
 // prints it as "key value" lines on standard output. Runs in the folder of an
 // installation (data/, images/), on a display, like the player itself.

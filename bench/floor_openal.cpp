@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The floor of playing an ambience: the least an OpenAL program does to play
 // the same sounds at the same gains. Decodes every sound of a description file
 // with libvorbisfile (anything else through libsndfile, as 16-bit samples),

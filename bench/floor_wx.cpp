@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The floor of a wxWidgets window: a 402 x 302 frame and nothing else.
 //
 //   quenvale_bench_floor_wx map              shows the frame and runs until killed

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes the benchmark installation: a large ambience of twelve one-minute
 // stereo 44.1 kHz Ogg Vorbis sounds, a 64-voice ambience of one short sound,
 // an ambience of 200 different two-second mono sounds, the large ambience

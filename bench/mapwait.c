@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 /* Starts a program and reports how long it took until it mapped a top-level
  * window of at least 300 x 200 on the display, then ends it.
  *

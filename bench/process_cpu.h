@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // CPU time (user + system) this process has used so far, in seconds.
 #pragma once
 

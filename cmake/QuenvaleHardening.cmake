@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Hardened programs: the compiler and linker flags that Debian's
 # dpkg-buildflags gives with hardening=+all, so that a file crafted to break
 # the player (an ambience pack is downloaded from anywhere) meets checked

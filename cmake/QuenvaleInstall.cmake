@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Install layout (GNUInstallDirs), relative to the prefix:
 #   bin/quenvale                      launcher: enters an installation, starts the player
 #   libexec/quenvale/quenvale         the player

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Debian packages (CPack DEB), one per install component:
 #   quenvale       (architecture-specific) the programs, launcher, desktop
 #                  entry, metainfo, icons, translations and manual pages: every

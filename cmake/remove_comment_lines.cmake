@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Copies INPUT to OUTPUT without its comment lines (those starting with #).
 #   cmake -DINPUT=<file> -DOUTPUT=<file> -P remove_comment_lines.cmake
 file(READ "${INPUT}" text)

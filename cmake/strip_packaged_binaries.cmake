@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Run by CPack on its staging folder before packing: every ELF file is
 # stripped as Debian's dh_strip strips it, its symbols and the .comment and
 # .note sections (the compiler's name and version) removed.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The catalogue list parser on arbitrary bytes: it must not fail, what it
 // gives back must hold together, and it must agree with the plainest reading
 // of the rules: every line split into every one of its fields.

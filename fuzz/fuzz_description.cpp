@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The ambience description parser on arbitrary bytes: it must not fail, the
 // entries, the one-shot indices and the picture must agree, and every sound
 // line must read as the plainest reading of the rules reads it: split into

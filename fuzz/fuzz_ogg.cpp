@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Ogg Vorbis decoding of arbitrary bytes read from a file, as the player reads
 // a sound: it must not fail, and must either refuse the file untouched or
 // give whole 16-bit samples in a format OpenAL takes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Loading arbitrary bytes as a WAV voice through libsndfile on OpenAL Soft's
 // null backend, as the player loads a sound: it must not fail, the voice must
 // be either silent or hold a valid buffer, and no buffer may be left behind.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The fuzz input as a file that the code under test opens by name: an
 // in-memory file (memfd) reached through a symbolic link whose name ends in
 // the extension the player looks at.

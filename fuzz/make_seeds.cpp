@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes the seed corpora of the fuzz targets into <dir>/catalogue,
 // <dir>/description, <dir>/ogg and <dir>/wav: small valid files of every kind
 // the player reads, and a few damaged ones, from the tests' fixture writers.

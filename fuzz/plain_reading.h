@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The text rules of the catalogue and description files read as plainly as
 // they are written, keeping every line and every field: what the parsers,
 // which keep only what they need, must agree with.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Program entry: settles how the toolkit meets the desktop, then hands the
 // start-up arguments unchanged to the library, which creates the application
 // object and runs it; and ends the program without the audio library's

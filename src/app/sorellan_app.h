@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The application object: records where the program is installed, sets up
 // the translations, registers the picture decoders and opens the one main
 // window with its media controls.

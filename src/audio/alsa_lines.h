@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ALSA's error lines, each written on standard error once. Without a sound
 // server every attempt to open an output through ALSA makes it write the
 // same lines again, one attempt after another for as long as the player

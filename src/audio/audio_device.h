@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // An audio output: an OpenAL device and the one context the player mixes in,
 // owned together and released together. The device is the default output,
 // or OpenAL Soft's loopback device, whose mix the caller pulls instead of a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How the readers of sound files mix many channels down to stereo, and how
 // they hand out 16-bit samples.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Decoding the sounds of one load on worker threads while the loading thread
 // hands them to the audio library in list order.
 #pragma once

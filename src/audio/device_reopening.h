@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One attempt to open the default audio output again, on a thread of its
 // own: a sound server that does not answer keeps only that thread waiting.
 #pragma once

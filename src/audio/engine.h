@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The playback engine: the audio device, one voice per sound entry, the gain
 // ramps and the scheduler. It reads no clock (whoever drives it calls tick(),
 // ten times per second of sound) and shows nothing: what a person should see

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Transport and mix: Play, Stop, the master volume, the intensity and
 // activity mix and their auto drifts.
 #include <AL/al.h>

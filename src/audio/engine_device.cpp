@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Keeping the audio output: noticing that the device went away or that its
 // server froze, opening the default device again, and giving a new device
 // the ambience as it stands.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Loading an ambience: replace the voices, load every sound with its starting
 // gain, and leave the engine playing.
 #include <AL/al.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The playback scheduler, run by the caller's tick: one-shot retriggers, gain
 // ramps, and the intensity and activity drifts.
 #include <AL/al.h>

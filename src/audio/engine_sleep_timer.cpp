@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The sleep timer: counted in the caller's ticks, it winds the listener gain
 // down over its last minute and then stops the engine.
 #include <AL/al.h>

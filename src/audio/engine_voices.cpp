@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The engine's voices: the audio device, one source and buffer per sound
 // entry, their gains, and their release.
 #include <AL/al.h>

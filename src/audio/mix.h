@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The arithmetic of the mix and of the scheduler, free of windows and devices.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "audio/mixer_watch.h"
 
 bool MixerWatch::stalled(std::int64_t mixerClock, std::uint32_t tick, Clock::time_point now)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tells a frozen sound server from a working one. A server that stops
 // answering without going away leaves the device connected, but its mixer
 // stops: the device's mixer clock stands still while real time goes by.

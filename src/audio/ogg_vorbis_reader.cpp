@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Ogg Vorbis through libvorbisfile: the decoder the player has always used,
 // byte for byte what oggdec gives, read a piece at a time.
 // 64-bit file offsets for fseeko/ftello, also where off_t defaults to 32 bits.

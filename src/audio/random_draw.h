@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The one pseudo-random generator of the player: integers uniform over
 // 0..32767. The window seeds it from the clock; a test seeds it, or copies it
 // to know the draws that are coming.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every other sound file through libsndfile: WAV in all its encodings
 // (WAVE_FORMAT_EXTENSIBLE, RF64, W64), AIFF, CAF, FLAC, Ogg Opus and MP3.
 #include "audio/sound_readers.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Turning a sound file into what a voice plays: 16-bit PCM, mono or stereo,
 // read a piece at a time, so that a sound can be decoded whole or streamed.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The two kinds of SoundReader behind openSound, for sound_decoder.cpp.
 #pragma once
 

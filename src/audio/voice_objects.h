@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // OpenAL sources and buffers of the voices, handled without a window.
 #pragma once
 

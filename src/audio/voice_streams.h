@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Voices fed from their sound files while they play: a sound too long to
 // hold in memory is read a little ahead of the mix into a short queue of
 // OpenAL buffers on its voice's source, refilled as they are played.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // An ambience description file and the model read from it: the sound entries,
 // their one-shot indices, the picture, and the gain ramp of every entry.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The catalogue list: one ambience a line, its display name and the name of
 // its description file separated by a colon.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Opening and reading the player's files. Only a regular file is ever opened
 // for reading: a FIFO or a device named in a pack could keep the reader
 // waiting, or feeding it, forever.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Finding the installation (data/, sounds/, images/) that a command-line tool
 // works on, the way the player's launcher does: the working directory when it
 // holds data/; else the person's own installation,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How the installation's bytes are shown to people. Names and paths are 8-bit
 // bytes: they read as UTF-8 when they are valid UTF-8, else as Latin-1 (as the
 // window shows them). On a terminal their control characters are written out

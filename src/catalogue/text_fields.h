@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Splitting the player's 8-bit text files into lines and colon-separated
 // fields. Bytes are kept exactly as they stand: nothing is trimmed or converted.
 // Everything here takes time in proportion to the text and keeps no copy of it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a screen reader and a keyboard user need of the controls beyond what
 // the toolkit gives by itself: names for controls that show no words of their
 // own, and a focus that can be seen on the window's dark art.

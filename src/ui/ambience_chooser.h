@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The ambience chooser: a wxChoice that shows a catalogue of thousands of
 // ambiences as quickly as one of ten.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where the window's chrome lies: a drag strip along the top and two spots
 // near the top right corner, in the window's designed coordinates (its
 // client coordinates at the designed scale).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/compact_theme.h"
 
 #include <wx/window.h>

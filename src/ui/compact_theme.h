@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Makes the window's controls compact enough for the fixed 402 x 302 window.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Moving the window where the program cannot place it: a Wayland compositor
 // positions every window itself, and takes no move from a program (weston's
 // window manager ignores an X11 window's own moves on XWayland too). There

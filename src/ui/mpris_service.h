@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The player as the desktop's media controls and media keys see it (MPRIS):
 // the name org.mpris.MediaPlayer2.quenvale on the session bus and the object
 // /org/mpris/MediaPlayer2 with its two interfaces. Every call and property

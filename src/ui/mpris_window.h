@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window as the desktop's media controls see it: every call acts through
 // the window's own controls, as a click or a drag on them would, so the window
 // shows the same as when the user does it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Pictures of the window: every one is read as JPEG, whatever its name says.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings the player remembers from one run to the next: the master
 // volume, the intensity and activity positions and their two auto boxes. They
 // live in the per-user configuration file that also holds the installation

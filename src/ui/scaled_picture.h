@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's pictures at the window's scale, decoded once and kept ready
 // to draw.
 #pragma once

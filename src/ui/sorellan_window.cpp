@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Construction, layout and teardown of the main window, its event table, and
 // the two helpers other parts share: the picture loader and the status line.
 #include "ui/sorellan_window.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The player's one window: it owns the controls, the catalogue lists and the
 // playback engine, handles every event, and shows what the engine reports.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/status_texts.h"
 
 wxString progressText(std::size_t loaded, std::size_t total)

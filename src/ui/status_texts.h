@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The texts of the status line, for the window and for the translation
 // template.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The names a screen reader speaks for the window's controls, translated as
 // every other text, and a focus that can be seen on the art. Most controls
 // show no words of their own (the art paints "Volume", "Intensity" and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's catalogue members: reading the catalogue list into the
 // chooser's lists, and an ambience's description file into the engine's
 // entries and the window's picture.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's own chrome: the painted background, dragging by the top strip
 // (by the compositor on a Wayland desktop), and the close and minimise spots
 // near the top right corner.

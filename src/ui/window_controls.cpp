@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The transport and mix controls: Play, Stop, the master volume, the
 // intensity and activity sliders and their auto boxes.
 #include <wx/checkbox.h>

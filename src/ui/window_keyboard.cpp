@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Everything from the keyboard: Shift+F10 or the Menu key opens the window's
 // popup menu at the focused control, as a right click on the background
 // opens it at the pointer; Ctrl+Q quits. The menu's own Minimize and Quit do

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Choosing an ambience: the window reads its description, and the engine
 // replaces the voices and loads every sound, reporting each step back.
 #include <wx/choice.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's own pictures, relative to the working directory. Every one is
 // read as JPEG, whatever its name says; quenvale-check reads the same paths.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window at a larger text size. Where the desktop's text is larger than
 // the designed 96 dots per inch (GNOME's text scaling reaches the toolkit as
 // Xft/DPI; GDK_DPI_SCALE), the whole window grows by that factor: its size,

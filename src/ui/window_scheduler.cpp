@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The 100 ms tick drives the engine's scheduler; a drift's new position is
 // shown on its slider's knob.
 #include <wx/slider.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings remembered from the last run: the master volume, the mix
 // positions and the auto boxes, put back on the controls and into the engine
 // before the window is shown, and saved a moment after they change.

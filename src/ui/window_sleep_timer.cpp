@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The popup menu of the window's background and its sleep timer: a right
 // click anywhere off the controls opens it (the keyboard too, see
 // window_keyboard.cpp), and a choice starts, restarts or cancels the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's audio members: each forwards to the engine, which owns the
 // device and the voices; the engine's status texts come back here.
 #include "ui/sorellan_window.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The player in other languages: the window shows the texts of the catalogue
 // that the environment asks for, the built and the installed player find
 // their catalogues, and a language without one, or a locale the system lacks,

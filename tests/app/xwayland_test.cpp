@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The player on a Wayland desktop: a real compositor (weston, with XWayland)
 // and the built player started in its session. The window must be an X11
 // window on XWayland; a GDK_BACKEND that the person set still decides; with no

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The decoding workers' memory, counted by this program's own allocator
 // (every operator new of the process goes through it): what a worker still
 // holds of a sound it has given back, and a sound that runs out of memory

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The decoding workers of a load: every sound lent in list order, decoded
 // exactly as on the loading thread, and no worker running ahead by more than
 // the one sound it holds.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Transport and mix on the engine: Play and Stop, the mix formula as the
 // sliders apply it, the master volume and the auto drifts' timing.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The engine's audio device: opened on the caller's thread or on one of its
 // own, and mixing only while something can sound: paused from the start,
 // after Stop and after an ambience of no sounds, running again before a load

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // An engine on OpenAL Soft's null backend, in a working directory that the
 // test fills with WAV sounds, with a record of what it reports and of the
 // slider positions its drifts show. No window, no display: time is the

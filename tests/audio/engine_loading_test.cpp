@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Loading an ambience into the engine: what it reports, the starting gains
 // and states read back from OpenAL, and the voices it keeps alive.
 #include <gtest/gtest.h>

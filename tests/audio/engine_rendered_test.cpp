@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The engine on OpenAL Soft's loopback device, where the test renders the mix
 // itself and reads it back: a load decoded on several threads leaves every
 // voice as a load on one thread does, sample for sample, with the same

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The scheduler driven by ticks: one-shot retriggers, gain ramps, the drifts
 // and the order of their random draws.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The sleep timer on the engine: the wind-down of the listener gain read back
 // from OpenAL tick by tick, the Stop at its end, and what Stop, Play, a new
 // ambience, the master volume, cancelling and restarting do to it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Streamed voices on OpenAL Soft's loopback device, rendered as
 // quenvale-render renders a session (a block of 100 ms mixed, then a tick):
 // a sound streamed from its file sounds sample for sample as the same sound

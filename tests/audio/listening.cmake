@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Listening test: the player's real output, rendered by OpenAL Soft's wave
 # writer into a file that the test then analyses.
 #

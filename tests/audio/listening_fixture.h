@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A window whose real output OpenAL Soft's wave writer renders into a file
 // (see listening.cmake), with one ambience of a steady tone, and what was
 // heard, read back from the file as steady stretches.

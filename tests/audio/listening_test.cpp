@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Listens to the player: OpenAL Soft's wave writer renders the window's real
 // output into a file (see listening.cmake), and the test reads the file back
 // to hear the fade-in, Stop, Play and the master volume.

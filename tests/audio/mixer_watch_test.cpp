@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Telling a frozen sound server by its mixer clock: it must stand still for
 // the ticks and the real time both.
 #include <gtest/gtest.h>

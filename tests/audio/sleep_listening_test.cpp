@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Listens to the sleep timer: the window's own timer runs a sleep timer that
 // the test cuts short, OpenAL Soft's wave writer renders the output, and the
 // test reads it back to hear the wind-down, the silence after it and Play at

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every sound format the player reads, through the decoder its name
 // chooses: the samples a voice gets (16-bit, one or two channels, at the
 // file's rate), read back a piece at a time and again from the start; the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Listens to decoded sounds: each file is decoded and played once through a
 // voice, with no window, while OpenAL Soft's wave writer renders the output
 // into a file (see listening.cmake); the test reads the file back and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The engine through a real sound server that goes away and comes back: a
 // private PulseAudio daemon with a null sink, whose monitor is recorded to
 // hear what the engine plays. The test is the window's timer: it ticks the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "audio/voice_objects.h"
 
 #include "support/live_audio_objects.h"

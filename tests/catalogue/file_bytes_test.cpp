@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading the player's files: only regular files are opened, and nothing that
 // could keep the reader waiting (a FIFO without a writer) or feeding it
 // forever (a device) is read at all.

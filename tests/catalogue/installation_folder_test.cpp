@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Which installation a command-line tool works on: the same choice as the
 // player's launcher, made over real folders.
 #include <gtest/gtest.h>

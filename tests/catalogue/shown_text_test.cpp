@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Names from a pack as messages show them: as the window reads their bytes,
 // and never able to drive the terminal they are printed on.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Debian packages of this build as a distribution's checks see them:
 # lintian at --pedantic, every tag shown, finds no error, warning or
 # informational tag that the packages do not override with a reason (the

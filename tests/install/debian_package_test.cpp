@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Debian packages of this build, made by CPack as scripts/package makes
 // them from a Release build (the test fixture DebianPackages.Build leaves them
 // in QUENVALE_PACKAGES_DIR): which package holds what, what each depends on,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "installed_player.h"
 
 #include <sys/wait.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the tests of the installed application share: shell commands run as a
 // person would type them, the files an installation must hold (split by the
 // Debian package that carries them), and the player started through an

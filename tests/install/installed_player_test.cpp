@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The installed application as a person gets it: this build installed under
 // a staging folder (DESTDIR), checked the way a desktop and a software centre
 // read it, and the player started through its launcher, from other folders

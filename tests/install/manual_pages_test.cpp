@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The manual pages as the package installs them (gzipped), read with man:
 // each renders without a warning from man and groff, and describes every
 // option that its program's --help names, so that an option added to a

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Every catalogue of LINGUAS compiles cleanly with msgfmt --check (formats,
 # header) and translates exactly the texts of the template: none missing,
 # untranslated or fuzzy, none the template no longer has. Every .po file of

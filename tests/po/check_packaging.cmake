@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The translated desktop entry passes desktop-file-validate and the metainfo
 # passes appstreamcli validate; both carry every language of LINGUAS: the
 # entry its GenericName, Comment and Keywords, the metainfo its summary and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // An installation made to hurt: files of no length, folders where files
 // should be, unreadable and enormous files, thousands of sounds, bytes that
 // are no text, cut and lying sound files, pictures that are not pictures. The

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The built player started on a broken or hostile pack, as a person who
 // downloaded it would start it: a FIFO or an endless device (/dev/zero
 // through a link) or a sparse file of a gigabyte where the catalogue, a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Long runs: many reloads leave nothing behind, and the scheduler keeps its
 // timing when the tick counter wraps.
 #include <gtest/gtest.h>

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs the memcheck cycle under valgrind and fails when memcheck blames the
 # player's own code: a definite leak whose memory the player allocated, or an
 # error (bad read or write, bad free, use of uninitialised memory) that

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One short life of the player for memcheck: open the window on an
 // installation written here, choose an ambience, play, stop, close. Run by
 // memcheck.sh under valgrind, which then looks for leaks and errors in the

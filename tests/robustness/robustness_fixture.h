@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Loading ambiences that a hostile or broken installation holds, and checking
 // after each load that the player survived and still runs its tick.
 #pragma once

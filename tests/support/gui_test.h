@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Shared pieces of the window tests: a wait that pumps events until a
 // condition holds.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Main of the window tests: starts the library on the test display, makes
 // every failed library assertion a test failure (never a dialog), and runs the
 // tests inside an active event loop so that timers and events are delivered.

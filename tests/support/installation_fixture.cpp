@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "support/installation_fixture.h"
 
 #include "support/jpeg_fixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Pieces of a fixture installation that many tests need.
 #pragma once
 

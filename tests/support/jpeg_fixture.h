@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes small baseline JPEG pictures by plain code, for the window tests.
 // Every 8 x 8 block is stored as its mean colour (DC coefficients only), which
 // is all a test needs to tell one picture from another.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Counts the sources and buffers the current OpenAL context holds live, by
 // probing names over a range far beyond what any test makes.
 #pragma once

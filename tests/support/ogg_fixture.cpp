@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "support/ogg_fixture.h"
 
 #include <ogg/ogg.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Ogg Vorbis files for tests, encoded with libvorbisenc. Everything is
 // deterministic: fixed serial numbers, fixed samples, fixed encoder settings,
 // so the same call always gives the same bytes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The files of one folder that something opens, as the kernel reports it
 // (inotify): whatever reads them, a worker thread or a library, is seen.
 #pragma once

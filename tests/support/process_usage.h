@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the test process holds: its resident memory and its open files, for
 // tests that a long run leaves both where they were.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A private PulseAudio daemon for one test: a null sink whose monitor is
 // recorded, started as any user (root included) in a runtime directory of
 // its own, and killed, frozen or replaced as the test says.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Seeds that make the player's random source give a known draw.
 #pragma once
 

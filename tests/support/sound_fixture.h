@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Sound files of the formats libsndfile writes, for tests, written into
 // memory. Deterministic: the same call gives the same bytes.
 #pragma once

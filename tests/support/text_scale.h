@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The desktop's text scale for the window tests, and what the status line
 // shows of its text.
 #pragma once

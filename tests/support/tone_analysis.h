@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Measuring tones in audio that a test decoded or rendered: how loud one
 // frequency is, and what pitch a stretch has.
 #pragma once

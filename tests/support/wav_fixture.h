@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // WAV (RIFF) files for tests, written by plain code: 16-bit PCM, and any
 // encoding with sizes in its headers that need not be true.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading back what OpenAL Soft's wave writer rendered: the file named by the
 // configuration in ALSOFT_CONF, its frames' levels, and the steady stretches
 // of a recorded tone.

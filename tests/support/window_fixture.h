@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Opens the player's window the way the application does, in a working
 // directory that a test fills with its own installation, and destroys it at
 // the end of the test.

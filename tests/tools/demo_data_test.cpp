@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Checks the demo installation written by quenvale_demo_synth: the catalogue
 // and description files parse, every sound decodes as the player expects and
 // loops cleanly, the loops of an ambience repeat no sooner than an hour, the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Plays every demo ambience in the real window for a moment, with the mix at
 // full intensity and busy activity, and listens to the rendered output: each
 // ambience is heard all the way through, and nothing clips.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The demo's ambiences as the mix plays them: quenvale-render run on the
 // built demo, with OpenAL Soft's output limiter switched off in its
 // configuration so that the mix itself is heard, whether or not the render

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The quenvale-render program itself: exit statuses and one-line errors for
 // bad input with nothing left behind, Ctrl-C and SIGTERM removing the partial
 // file, the progress bar only on a terminal, and what --quiet leaves.

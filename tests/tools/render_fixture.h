@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Renders of small installations written by the test: tone sounds, a
 // catalogue, and the rendered file read back with libsndfile to be heard.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A loud mix as the player plays it and as quenvale-render renders it: four
 // loud loops of noise, well past full scale together. Independent noise, so
 // that the mix is the same whatever each loop's start: the player starts

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Listens to rendered files: the fade-in, the master volume, the activity
 // slider, the activity drift and the one-shot retriggers, each heard block by
 // block in the file and held against what the seed's draws say.

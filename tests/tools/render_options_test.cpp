@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command line of quenvale-render: what each argument list asks for, and
 // the one-line reason for every list that cannot be used.
 #include <gtest/gtest.h>

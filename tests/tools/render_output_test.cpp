@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The output file: written beside its destination as a file of no name (or,
 // asked to, under a hidden one), read back and put in place whole or not at
 // all, as a plain WAV that says nothing of when it was made.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The quenvale-render program run as a person runs it: in a folder, with
 // arguments, its two output streams read to their ends, something done to it
 // while it runs (a signal), and a deadline after which a render that hangs is

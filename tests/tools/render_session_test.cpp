@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Renders as files: the same seed gives the same bytes and another seed
 // another file where draws are heard; the three formats; every sound format
 // the player reads, and a sound long enough to be streamed; the sounds that

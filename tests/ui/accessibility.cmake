@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # What a screen reader and a keyboard find of the built player. Each test runs
 # on a session bus of its own (dbus-run-session), which starts the
 # accessibility bus (at-spi2-core) when asked; the player's tree is read

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A window with an installation of WAV sounds written by the test, a record
 // of every status text shown, and a tick driven by the test instead of the
 // clock.

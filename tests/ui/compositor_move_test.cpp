@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Who moves the window on a strip drag. On the test display, a plain X
 // server, it is the player: it places its window itself, as the drag tests
 // under Xvfb and openbox show. (On XWayland it is the compositor: see the

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # End-to-end tests: the built player and the main window driven by real
 # input events through the X server. They run one at a time on the test
 # display; the minimise cases start their own window manager (openbox).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The built player, started as its users start it, driven by real pointer
 // input on the test display (xdotool, through the X server) and watched from
 // outside: where its window is, whether it is iconic, what is on screen,

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The media controls (MPRIS), called with gdbus from other processes. Each
 # test runs on a session bus of its own: CTest starts it under
 # dbus-run-session, which ends the bus with the test.

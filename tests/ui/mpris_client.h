@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The player's media controls called from another process, as a desktop's
 // controls call them: every call is a run of `gdbus` on the session bus, and
 // `gdbus monitor` collects the signals in the background.

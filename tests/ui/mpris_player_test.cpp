@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The built player's media controls, as a desktop sees them: the player
 // started as its users start it, on the test's own session bus (the test runs
 // under dbus-run-session) or with none, and called with gdbus. How the window

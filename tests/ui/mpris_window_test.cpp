@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's media controls on a session bus of the test's own (the test
 // runs under dbus-run-session), called from other processes with gdbus while
 // the window's event loop runs, and read back from the window itself: the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The built player on a private PulseAudio daemon that freezes (SIGSTOP)
 // while it plays, as a person at a desktop meets it: the media controls
 // answer at once, and the player ends soon after it is told to, although

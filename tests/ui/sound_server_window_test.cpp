@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's status line while the sound server goes away and comes back,
 // and when there is none at start: a private PulseAudio daemon, as in the
 // engine's sound server tests, and the window's tick driven by the test

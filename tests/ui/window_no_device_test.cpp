@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up with no usable audio device: OpenAL Soft is offered only a backend
 // that it does not have (ALSOFT_DRIVERS, set for this program by CMake), so
 // the window opens no device. The player runs on without sound: the window

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window at larger text sizes: the numbers of the scale, then the real
 // window at the desktop's text scales, read back from the controls and from
 // the X server's screen.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings the window remembers: read from a configuration file that the
 // test writes into the window's home, put on the controls and into the engine
 // before the window shows (read back from the controls and from OpenAL), and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's popup menu and sleep timer: the menu the right click opens,
 // built as the handler builds it; the choices as menu events; the status
 // texts; and the timer's end as the window shows it.

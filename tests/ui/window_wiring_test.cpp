@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's wiring to the engine: the status texts it shows and their
 // order, which events it skips on, the auto boxes and sliders, the drift's
 // knob, the picture and the description files it reads.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "check/installation_check.h"
 
 #include "check/jpeg_check.h"

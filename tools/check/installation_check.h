@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // quenvale-check's findings: an installation (catalogue, description files,
 // sounds, pictures) read with the player's own parsers and decoders, and
 // whatever in it the player would play wrongly, or not at all, or accept

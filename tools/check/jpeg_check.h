@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whether a picture file reads as JPEG. The player reads every picture through
 // wxWidgets' JPEG handler, which is libjpeg underneath; the check asks libjpeg
 // directly, so it needs no window library: a fatal libjpeg error is a picture

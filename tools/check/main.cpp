@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // quenvale-check: reads an installation as the player would and reports what
 // the player would play wrongly or not at all.
 #include "catalogue/installation_folder.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The two ways quenvale-check prints its findings: lines for people and
 // editors (`path:line: severity: message`), or one JSON document.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // 64-bit file offsets for the look at a file's last pages.
 #define _FILE_OFFSET_BITS 64
 // Only ov_open_callbacks is used; keep the header's static callbacks out.

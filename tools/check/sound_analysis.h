@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One sound file read the way the player reads it, with the player's own
 // decoders (libvorbisfile for Ogg Vorbis, libsndfile for the rest), a piece
 // at a time so that a long file is never held whole; then what the decoded

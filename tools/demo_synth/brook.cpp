@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Forest Brook: a brook over stones in a spruce forest.
 #include "creatures.h"
 #include "sounds.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Campfire: a wood fire at night.
 #include "creatures.h"
 #include "sounds.h"

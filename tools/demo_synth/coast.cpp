@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Coast: waves on a shingle beach.
 #include "creatures.h"
 #include "sounds.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Calls of the birds and beasts of the demo's places, each assembled anew
 // from its species' syllables by a seeded draw: two seeds give two different
 // songs of the same bird. A call is rendered mono (syllables starting at 0 s)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Small signal-processing toolkit of the demo synthesizer: a seeded random
 // source, coloured noise, filters, slow modulators, stereo buffers, a
 // loudness meter (EBU R128), and the loop and fade helpers that make sounds

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // quenvale_demo_synth: writes the demo installation of Quenvale (catalogue,
 // description files, sounds and pictures) into the folder given as the only
 // argument, in place of what was there. Further arguments, if any, name the

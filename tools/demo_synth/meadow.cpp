@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Night Meadow: a summer night in the grass.
 #include "creatures.h"
 #include "sounds.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The sound models the demo's ambiences are built from, each after how the
 // sound is made in nature: drops and bubbles of water, crackles of burning
 // wood, wind round edges and through leaves, breaking waves, the pulse trains

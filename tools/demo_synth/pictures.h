@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Pictures of the demo installation: the window background, the buttons,
 // the start-up picture, one picture per ambience and the icons (the window's,
 // and the desktop's in more sizes and as a scalable drawing).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Rain on Leaves: steady rain in a beech wood.
 #include "creatures.h"
 #include "sounds.h"

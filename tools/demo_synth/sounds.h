@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The ambiences of the demo installation and the recipes for their sounds.
 #pragma once
 

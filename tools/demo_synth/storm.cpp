@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Thunderstorm: a summer storm heard from a porch.
 #include "creatures.h"
 #include "sounds.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Mountain Wind: wind over a high pass.
 #include "creatures.h"
 #include "sounds.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Winter Night: a night of hard frost by a frozen lake in the forest.
 #include "creatures.h"
 #include "sounds.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Ogg Vorbis streams encoded in memory with libvorbisenc: for the demo
 // installation, the benchmark inputs and the test fixtures. The same samples,
 // settings and serial number always give the same bytes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How a render ends on a signal. Every signal whose default is to end the
 // process (SIGINT from Ctrl-C, SIGTERM, SIGHUP when the terminal closes,
 // SIGQUIT, SIGPIPE, SIGUSR1, ...) ends it at once, whatever it is doing

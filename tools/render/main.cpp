@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // quenvale-render: an ambience session rendered into a sound file.
 #include <fcntl.h>
 #include <unistd.h>

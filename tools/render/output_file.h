@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The rendered sound file: written by libsndfile into a file of no name in the
 // destination's folder (or, where the file system has no such files, a hidden
 // one), read back once finished, and only then given the destination's name,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The progress line of a render on a terminal: percent done, speed as a
 // multiple of real time, and the time left, redrawn in place.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command line of quenvale-render, read into plain options.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A session of an ambience rendered into a sound file: the player's load and
 // scheduler run by the engine on OpenAL Soft's loopback device, one tick per
 // 100 ms of sound, the mix written as it is made.

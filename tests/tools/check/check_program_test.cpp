@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The quenvale-check program as a user runs it: its exit status, its lines,
 // its JSON (read back with nlohmann::json and compared with the in-process
 // findings), and its answers to bad usage.

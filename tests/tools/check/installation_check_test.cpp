@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // quenvale-check's findings, in-process: a clean fixture installation, the
 // same with one fault at a time (each fault reported once, at the right
 // path, line and severity, and nothing else), the sample analysis behind the

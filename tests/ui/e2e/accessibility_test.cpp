@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The built player as a screen reader, a keyboard and the next start find it:
 // started on a session bus of its own (the test runs under dbus-run-session),
 // which starts the accessibility bus when the player's toolkit asks for it;

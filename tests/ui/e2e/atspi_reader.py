@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Reads what a program shows a screen reader, through the accessibility bus
 (AT-SPI, with Debian's pyatspi), as JSON on standard output.
 

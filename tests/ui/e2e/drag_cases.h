@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The presses that the drag tests make wherever the window runs: on a plain
 // X server, where the player moves its window, and on a Wayland desktop,
 // where the compositor does.

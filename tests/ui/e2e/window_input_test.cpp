@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window driven by real input through the X server: wxUIActionSimulator
 // sends XTEST pointer and key events, exactly as a user's mouse and keyboard
 // would arrive, and the test reads the window's state directly.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the end-to-end tests need from the X server and from other programs:
 // child processes (the player, a window manager) that are always killed at the
 // end, pointer input through xdotool, and a look at windows and pixels
