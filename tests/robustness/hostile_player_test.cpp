@@ -18,6 +18,7 @@
 #include <sstream>
 #include <string>
 
+#include "support/installation_fixture.h"
 #include "support/jpeg_fixture.h"
 #include "support/temp_dir.h"
 #include "support/wav_fixture.h"
@@ -85,10 +86,7 @@ protected:
         install.write("data/good.txt", "image=images/good.jpg\nsounds/a.wav:true:0:false:true\n");
         install.write("data/bad.txt", "sounds/a.wav:true:0:false:true\n");
         install.write("images/good.jpg", solidJpeg(200, 106, {60, 120, 200}));
-        install.write("images/ocean_image.jpg", solidJpeg(402, 302, {20, 60, 90}));
-        install.write("images/stopbutton.jpg", solidJpeg(32, 32, {200, 40, 40}));
-        install.write("images/playbutton.jpg", solidJpeg(32, 32, {40, 200, 40}));
-        install.write("images/ulbrin.jpg", solidJpeg(200, 106, {230, 230, 120}));
+        writeWindowPictures(install);
     }
 
     // Starts the player and waits for its window and its name on the bus:
