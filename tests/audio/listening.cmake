@@ -29,16 +29,16 @@ target_link_libraries(audio_listening_test PRIVATE
   quenvale_ui quenvale_test_support quenvale_gui_test_main)
 # One CTest test per listening test, added directly: the environment is a
 # list, and it reaches the test whole only through set_tests_properties. They
-# run one at a time, as they share the output file.
+# take turns with the output file, each on a display of its own.
+quenvale_on_a_free_display(audio_listening_test)
 foreach(name Listening.FadeInStopPlayAndMasterVolumeAsHeard ListeningToSleep.WindDownStopAndPlayAsHeard)
   add_test(NAME ${name} COMMAND audio_listening_test --gtest_filter=${name})
   set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "${QUENVALE_LISTENING_ENV}" RUN_SERIAL TRUE TIMEOUT 60)
+    ENVIRONMENT "${QUENVALE_LISTENING_ENV}" RESOURCE_LOCK ${QUENVALE_LISTENING_WAV} TIMEOUT 60)
 endforeach()
 
 # Decoded sounds heard through a voice, without a window: the same writer
-# into a file of their own. One test per process, one at a time (they share
-# the file).
+# into a file of their own. One test per process, taking turns with the file.
 set(QUENVALE_SOUND_LISTENING_WAV ${CMAKE_CURRENT_BINARY_DIR}/sound_listening_output.wav)
 set(QUENVALE_SOUND_LISTENING_CONF ${CMAKE_CURRENT_BINARY_DIR}/sound_listening_alsoft.conf)
 file(READ ${QUENVALE_LISTENING_CONF} QUENVALE_SOUND_LISTENING_TEXT)
@@ -48,4 +48,5 @@ file(WRITE ${QUENVALE_SOUND_LISTENING_CONF} "${QUENVALE_SOUND_LISTENING_TEXT}")
 add_executable(audio_sound_listening_test sound_listening_test.cpp)
 target_link_libraries(audio_sound_listening_test PRIVATE
   quenvale_audio quenvale_test_support GTest::gtest_main)
-quenvale_discover_tests(audio_sound_listening_test SERIAL ENV "ALSOFT_CONF=${QUENVALE_SOUND_LISTENING_CONF}")
+quenvale_discover_tests(audio_sound_listening_test ENV "ALSOFT_CONF=${QUENVALE_SOUND_LISTENING_CONF}"
+  LOCK ${QUENVALE_SOUND_LISTENING_WAV})

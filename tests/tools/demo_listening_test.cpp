@@ -99,7 +99,10 @@ TEST_F(DemoListening, EveryAmbienceIsHeard)
         const double rms = std::sqrt(total / frames);
         std::printf("ambience %u: %.2f s, RMS %.4f, quietest 100 ms %.4f\n", i,
                     static_cast<double>(frames) / heard.rate, rms, quietest);
-        EXPECT_GT(rms, 0.02) << "ambience " << i;
+        // Heard, at -40 dBFS or more: a second and a bit of fading in is no
+        // measure of loudness (the mix tests measure that over ten minutes),
+        // and a wind between gusts comes near -34 dBFS.
+        EXPECT_GT(rms, 0.01) << "ambience " << i;
         EXPECT_GT(quietest, 0.005) << "ambience " << i;
     }
     std::printf("peak %.3f\n", heard.peak);

@@ -1,7 +1,7 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # End-to-end tests: the built player and the main window driven by real
-# input events through the X server. They run one at a time on the test
-# display; the minimise cases start their own window manager (openbox).
+# input events through the X server, each on a display of its own; the
+# minimise cases start their own window manager (openbox).
 find_package(X11 REQUIRED)
 
 add_library(quenvale_e2e_support STATIC ${CMAKE_CURRENT_LIST_DIR}/e2e/x_session.cpp)
