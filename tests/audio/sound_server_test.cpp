@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <regex.h>
 #include <unistd.h>
 
 #include <AL/al.h>
@@ -26,7 +27,6 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <regex>
 #include <set>
 #include <string>
 #include <thread>
@@ -728,9 +728,14 @@ TEST(NoAudioOutputAtAll, AttemptsThinOutAndAlsaSaysEachLineOnce)
     }
     EXPECT_GE(alsaLines, 1) << "ALSA said nothing: the test shows nothing";
     // Worded as ALSA's own handler words them.
-    const std::regex alsaWording(R"(ALSA lib [a-z_]+\.c:[0-9]+:\([a-z_]+\) Unknown PCM default)");
-    EXPECT_TRUE(std::any_of(said.begin(), said.end(),
-                            [&](const auto& line) { return std::regex_match(line.first, alsaWording); }));
+    // (The C library's expressions: std::regex costs more to compile than the whole test.)
+    regex_t alsaWording;
+    ASSERT_EQ(regcomp(&alsaWording, R"(^ALSA lib [a-z_]+\.c:[0-9]+:\([a-z_]+\) Unknown PCM default$)",
+                      REG_EXTENDED | REG_NOSUB), 0);
+    const std::unique_ptr<regex_t, decltype(&regfree)> freed(&alsaWording, regfree);
+    EXPECT_TRUE(std::any_of(said.begin(), said.end(), [&](const auto& line) {
+        return regexec(&alsaWording, line.first.c_str(), 0, nullptr, 0) == 0;
+    }));
 }
 
 } // namespace

@@ -5,9 +5,11 @@
 // program and not to its page fails here. And the launcher's own two
 // options, which the player's page documents.
 #include <algorithm>
-#include <regex>
+#include <cctype>
 #include <set>
 #include <sstream>
+#include <string>
+#include <string_view>
 
 #include "installed_player.h"
 
@@ -41,10 +43,23 @@ fs::path pageFile(const ManualPage& page)
 // a blank, a bracket, a bar or a comma), never "--" alone.
 std::set<std::string> optionsNamed(const std::string& text)
 {
-    static const std::regex option(R"((?:^|[\s\[(|,])(--?[A-Za-z][A-Za-z0-9-]*))");
+    auto letter = [&text](std::size_t i) {
+        return i < text.size() && std::isalpha(static_cast<unsigned char>(text[i]));
+    };
     std::set<std::string> found;
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), option); it != std::sregex_iterator(); ++it)
-        found.insert((*it)[1]);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const bool standsAlone = i == 0 || std::isspace(static_cast<unsigned char>(text[i - 1])) ||
+                                 std::string_view("[(|,").find(text[i - 1]) != std::string_view::npos;
+        if (text[i] != '-' || !standsAlone)
+            continue;
+        std::size_t end = text.compare(i, 2, "--") == 0 ? i + 2 : i + 1;
+        if (!letter(end))
+            continue;
+        while (end < text.size() && (std::isalnum(static_cast<unsigned char>(text[end])) || text[end] == '-'))
+            ++end;
+        found.insert(text.substr(i, end - i));
+        i = end - 1;
+    }
     return found;
 }
 
