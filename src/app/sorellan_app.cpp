@@ -101,12 +101,20 @@ void installTranslations(const wxString& executableDir)
     auto* translations = new wxTranslations;
     wxTranslations::Set(translations);
 
+    // English first, or no language asked for: the texts are the English
+    // ones, and the start need not search the disk for catalogues.
+    const std::vector<std::string> requested = requestedLanguages();
+    if (requested.empty() || requested.front().substr(0, requested.front().find('_')) == "en") {
+        translations->SetLanguage("en");
+        return;
+    }
+
     // The library left to itself would put the language of LC_ALL or LANG
     // before the list in LANGUAGE; the choice is made here instead.
     std::vector<std::string> available;
     for (const wxString& language : translations->GetAvailableTranslations("quenvale"))
         available.push_back(language.utf8_string());
-    const std::string language = chooseCatalogue(requestedLanguages(), available);
+    const std::string language = chooseCatalogue(requested, available);
     translations->SetLanguage(language.empty() ? wxString("en") : wxString::FromUTF8(language));
     // The library's own texts (its log's prefixes) come from its catalogue
     // when the system has one.
@@ -129,10 +137,9 @@ bool SorellanApp::OnInit()
     logToStandardError();
     useUserLocale();
     installTranslations(executableDir());
-    wxImage::AddHandler(new wxXPMHandler);
+    // Every picture is read as JPEG; the window's icons are PNG.
     wxImage::AddHandler(new wxPNGHandler);
     wxImage::AddHandler(new wxJPEGHandler);
-    wxImage::AddHandler(new wxGIFHandler);
     // No window of the player handles idle or update-UI events: the library
     // need not offer them to every control after every timer tick, which
     // is most of what an open, stopped player costs.
@@ -144,7 +151,8 @@ bool SorellanApp::OnInit()
     auto* window = new SorellanWindow(nullptr, ID_MAIN_WINDOW, wxGetTranslation("Quenvale 1.01"),
                                       wxDefaultPosition, wxSize(402, 302), sorellanWindowStyle);
     window->Show(true);
-    window->startMediaControls();
+    // The desktop's media keys can wait until the window is on the screen.
+    window->CallAfter(&SorellanWindow::startMediaControls);
     return true;
 }
 

@@ -289,6 +289,27 @@ TEST_F(Translations, UnknownLanguageLeavesTheWindowInEnglishWithoutADialog)
     EXPECT_EQ(wxTopLevelWindows.GetCount(), 1u) << "a dialog besides the window";
 }
 
+// English asked for first: English texts, and no catalogue is looked for or
+// loaded, though the next language asked for has one.
+TEST_F(Translations, EnglishFirstShowsEnglishAndLoadsNoCatalogue)
+{
+    for (const char* english : {"en_GB.UTF-8", "en"}) {
+        ScopedLanguage first({{"LANGUAGE", std::string(english) + ":de"}, {"LANG", "de_DE.UTF-8"}});
+        installTranslations(buildDir.string());
+        ASSERT_NE(wxTranslations::Get(), nullptr);
+        EXPECT_FALSE(wxTranslations::Get()->IsLoaded("quenvale")) << english;
+    }
+    {
+        // The same check sees a catalogue where there is one.
+        ScopedLanguage german({{"LANGUAGE", "de"}, {"LANG", "de_DE.UTF-8"}});
+        installTranslations(buildDir.string());
+        EXPECT_TRUE(wxTranslations::Get()->IsLoaded("quenvale"));
+    }
+    ScopedLanguage english({{"LANGUAGE", "en:de"}, {"LANG", "de_DE.UTF-8"}});
+    installTranslations(buildDir.string());
+    expectWindowIn([](const std::string& text) { return wxString::FromUTF8(text); });
+}
+
 TEST(TranslationCoverage, TheSessionShowsEveryStatusText)
 {
     std::vector<std::string> covered;
