@@ -2,12 +2,15 @@
 /* Starts a program and reports how long it took until it mapped a top-level
  * window of at least 300 x 200 on the display, then ends it.
  *
- *   quenvale_bench_mapwait TIMEOUT_SECONDS PROGRAM [ARGS...]
- * prints "map_seconds S"; exits 1 when nothing was mapped in time. */
+ *   quenvale_bench_mapwait [--rss-after SECONDS] TIMEOUT_SECONDS PROGRAM [ARGS...]
+ * prints "map_seconds S"; exits 1 when nothing was mapped in time. With
+ * --rss-after, it leaves the program at rest for SECONDS after the map and
+ * prints its resident memory then: "rss_kib K". */
 #define _POSIX_C_SOURCE 200809L
 #include <X11/Xlib.h>
 
 #include <signal.h>
+#include <string.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <sys/select.h>
@@ -31,10 +34,33 @@ static double now(void)
     return (double)t.tv_sec + (double)t.tv_nsec * 1e-9;
 }
 
+/* VmRSS of process `pid` in KiB, or -1. */
+static long residentKib(pid_t pid)
+{
+    char path[64];
+    snprintf(path, sizeof path, "/proc/%d/status", (int)pid);
+    FILE* status = fopen(path, "r");
+    if (!status)
+        return -1;
+    char line[256];
+    long kib = -1;
+    while (fgets(line, sizeof line, status))
+        if (sscanf(line, "VmRSS: %ld kB", &kib) == 1)
+            break;
+    fclose(status);
+    return kib;
+}
+
 int main(int argc, char** argv)
 {
+    double restSeconds = -1.0;
+    if (argc > 2 && strcmp(argv[1], "--rss-after") == 0) {
+        restSeconds = atof(argv[2]);
+        argc -= 2;
+        argv += 2;
+    }
     if (argc < 3) {
-        fprintf(stderr, "usage: %s TIMEOUT_SECONDS PROGRAM [ARGS...]\n", argv[0]);
+        fprintf(stderr, "usage: %s [--rss-after SECONDS] TIMEOUT_SECONDS PROGRAM [ARGS...]\n", argv[0]);
         return 2;
     }
     const double timeout = atof(argv[1]);
@@ -80,6 +106,13 @@ int main(int argc, char** argv)
         struct timeval wait = {0, 20000};
         select(fd + 1, &readable, NULL, NULL, &wait);
     }
+    long rss = -1;
+    if (found && restSeconds >= 0.0) {
+        const struct timespec rest = {(time_t)restSeconds,
+                                      (long)((restSeconds - (double)(time_t)restSeconds) * 1e9)};
+        nanosleep(&rest, NULL);
+        rss = residentKib(child);
+    }
     kill(child, SIGTERM);
     int status = 0;
     waitpid(child, &status, 0);
@@ -89,5 +122,7 @@ int main(int argc, char** argv)
         return 1;
     }
     printf("map_seconds %.6f\n", mapped - start);
+    if (rss >= 0)
+        printf("rss_kib %ld\n", rss);
     return 0;
 }
