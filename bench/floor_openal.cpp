@@ -3,7 +3,8 @@
 // the same sounds at the same gains. Decodes every sound of a description file
 // with libvorbisfile (anything else through libsndfile, as 16-bit samples),
 // plays them all looping at gain 1, and
-// reports the CPU it used over SECONDS of playing.
+// reports the CPU it used over SECONDS of playing and its resident memory at
+// the end (with an empty description: an open device playing nothing).
 //
 //   quenvale_bench_floor_openal SECONDS DESCRIPTION_FILE     (in the installation's folder)
 #include <AL/al.h>
@@ -21,7 +22,10 @@
 #include <vector>
 
 
+#include <unistd.h>
+
 #include "process_cpu.h"
+#include "resident.h"
 
 namespace {
 
@@ -106,8 +110,9 @@ int main(int argc, char** argv)
     const double cpu = cpuSeconds();
     const auto wall = std::chrono::steady_clock::now();
     std::this_thread::sleep_for(std::chrono::seconds(length));
-    std::printf("cpu_seconds %.6f\nwall_seconds %.6f\nvoices %zu\n", cpuSeconds() - cpu,
-                std::chrono::duration<double>(std::chrono::steady_clock::now() - wall).count(), sources.size());
+    std::printf("cpu_seconds %.6f\nwall_seconds %.6f\nvoices %zu\nrss_kib %ld\n", cpuSeconds() - cpu,
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - wall).count(), sources.size(),
+                residentKib(getpid()));
     std::fflush(stdout);
     alcMakeContextCurrent(nullptr);
     alcDestroyContext(context);

@@ -18,6 +18,8 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "resident.h"
+
 /* A window can go between its MapNotify and the question about its size;
  * Xlib's default handler would end the program for that. */
 static int ignoreError(Display* display, XErrorEvent* error)
@@ -32,23 +34,6 @@ static double now(void)
     struct timespec t;
     clock_gettime(CLOCK_MONOTONIC, &t);
     return (double)t.tv_sec + (double)t.tv_nsec * 1e-9;
-}
-
-/* VmRSS of process `pid` in KiB, or -1. */
-static long residentKib(pid_t pid)
-{
-    char path[64];
-    snprintf(path, sizeof path, "/proc/%d/status", (int)pid);
-    FILE* status = fopen(path, "r");
-    if (!status)
-        return -1;
-    char line[256];
-    long kib = -1;
-    while (fgets(line, sizeof line, status))
-        if (sscanf(line, "VmRSS: %ld kB", &kib) == 1)
-            break;
-    fclose(status);
-    return kib;
 }
 
 int main(int argc, char** argv)

@@ -79,10 +79,18 @@ std::vector<std::string> requestedLanguages()
     return requested;
 }
 
+namespace {
+// "de" for "de_AT".
+std::string languageWithoutCountry(const std::string& language)
+{
+    return language.substr(0, language.find('_'));
+}
+} // namespace
+
 std::string chooseCatalogue(const std::vector<std::string>& requested, const std::vector<std::string>& available)
 {
     for (const std::string& language : requested) {
-        const std::string base = language.substr(0, language.find('_'));
+        const std::string base = languageWithoutCountry(language);
         if (base == "en")
             return {};
         for (const std::string& candidate : {language, base})
@@ -104,7 +112,7 @@ void installTranslations(const wxString& executableDir)
     // English first, or no language asked for: the texts are the English
     // ones, and the start need not search the disk for catalogues.
     const std::vector<std::string> requested = requestedLanguages();
-    if (requested.empty() || requested.front().substr(0, requested.front().find('_')) == "en") {
+    if (requested.empty() || languageWithoutCountry(requested.front()) == "en") {
         translations->SetLanguage("en");
         return;
     }
