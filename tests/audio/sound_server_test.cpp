@@ -11,7 +11,6 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <regex.h>
 #include <unistd.h>
 
 #include <AL/al.h>
@@ -38,6 +37,7 @@
 #include "catalogue/ambience.h"
 #include "support/live_audio_objects.h"
 #include "support/ogg_fixture.h"
+#include "support/text_pattern.h"
 #include "support/opened_files.h"
 #include "support/pulse_server.h"
 #include "support/temp_dir.h"
@@ -728,14 +728,9 @@ TEST(NoAudioOutputAtAll, AttemptsThinOutAndAlsaSaysEachLineOnce)
     }
     EXPECT_GE(alsaLines, 1) << "ALSA said nothing: the test shows nothing";
     // Worded as ALSA's own handler words them.
-    // (The C library's expressions: std::regex costs more to compile than the whole test.)
-    regex_t alsaWording;
-    ASSERT_EQ(regcomp(&alsaWording, R"(^ALSA lib [a-z_]+\.c:[0-9]+:\([a-z_]+\) Unknown PCM default$)",
-                      REG_EXTENDED | REG_NOSUB), 0);
-    const std::unique_ptr<regex_t, decltype(&regfree)> freed(&alsaWording, regfree);
-    EXPECT_TRUE(std::any_of(said.begin(), said.end(), [&](const auto& line) {
-        return regexec(&alsaWording, line.first.c_str(), 0, nullptr, 0) == 0;
-    }));
+    const TextPattern alsaWording(R"(ALSA lib [a-z_]+\.c:[0-9]+:\([a-z_]+\) Unknown PCM default)");
+    EXPECT_TRUE(std::any_of(said.begin(), said.end(),
+                            [&](const auto& line) { return alsaWording.matchesWhole(line.first); }));
 }
 
 } // namespace

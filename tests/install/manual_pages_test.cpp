@@ -5,13 +5,13 @@
 // program and not to its page fails here. And the launcher's own two
 // options, which the player's page documents.
 #include <algorithm>
-#include <cctype>
 #include <set>
 #include <sstream>
 #include <string>
-#include <string_view>
+#include <vector>
 
 #include "installed_player.h"
+#include "support/text_pattern.h"
 
 namespace fs = std::filesystem;
 using namespace installed;
@@ -43,24 +43,9 @@ fs::path pageFile(const ManualPage& page)
 // a blank, a bracket, a bar or a comma), never "--" alone.
 std::set<std::string> optionsNamed(const std::string& text)
 {
-    auto letter = [&text](std::size_t i) {
-        return i < text.size() && std::isalpha(static_cast<unsigned char>(text[i]));
-    };
-    std::set<std::string> found;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const bool standsAlone = i == 0 || std::isspace(static_cast<unsigned char>(text[i - 1])) ||
-                                 std::string_view("[(|,").find(text[i - 1]) != std::string_view::npos;
-        if (text[i] != '-' || !standsAlone)
-            continue;
-        std::size_t end = text.compare(i, 2, "--") == 0 ? i + 2 : i + 1;
-        if (!letter(end))
-            continue;
-        while (end < text.size() && (std::isalnum(static_cast<unsigned char>(text[end])) || text[end] == '-'))
-            ++end;
-        found.insert(text.substr(i, end - i));
-        i = end - 1;
-    }
-    return found;
+    static const TextPattern option(R"((^|[[:space:][(|,])(--?[A-Za-z][A-Za-z0-9-]*))");
+    const std::vector<std::string> named = option.groupOfEveryMatch(text, 2);
+    return {named.begin(), named.end()};
 }
 
 // The page's OPTIONS section as man shows it, without hyphenation or
