@@ -140,7 +140,8 @@ TEST_F(LoudMix, TheRenderLimitsAsThePlayerPlays)
                 render.clipped);
 
     if (limited) {
-        EXPECT_LE(player.peak, 1.0) << "the limiter lets the player's mix past full scale";
+        // Float samples at full scale may round a hair above it.
+        EXPECT_LE(player.peak, 1.0 + 1e-6) << "the limiter lets the player's mix past full scale";
         EXPECT_LT(render.clipped, 0.005) << "the render clips where the player does not";
     } else {
         EXPECT_GT(player.peak, 1.5) << "four loud loops, unlimited, go well past full scale";
