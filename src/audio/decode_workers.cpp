@@ -11,8 +11,10 @@ unsigned decodeWorkersForThisMachine()
     return std::max(2u, std::thread::hardware_concurrency());
 }
 
-DecodeWorkers::DecodeWorkers(std::vector<std::string> files, unsigned workerCount, std::uint64_t streamAbove)
-    : paths(std::move(files)), streamAbove(streamAbove), slots(std::min<std::size_t>(workerCount, paths.size()))
+DecodeWorkers::DecodeWorkers(std::vector<std::string> files, unsigned workerCount, std::uint64_t streamAbove,
+                             std::vector<ALuint> buffers)
+    : paths(std::move(files)), streamAbove(streamAbove), buffers(std::move(buffers)),
+      slots(std::min<std::size_t>(workerCount, paths.size()))
 {
     workers.reserve(slots.size());
     for (Slot& slot : slots) {
@@ -45,14 +47,17 @@ void DecodeWorkers::work(Slot& slot)
         lock.unlock();
         // The slot is this worker's alone until it is marked ready. The
         // sound given back is in OpenAL now: its memory goes at once, so
-        // that a worker holds no more than the sound it decodes.
-        std::vector<char>().swap(slot.sound.pcm);
+        // that a worker holds no more than the sound it decodes; unless the
+        // worker filled the buffer itself, and holds no sound but only the
+        // memory it decodes into.
+        if (!slot.sound.inBuffer)
+            std::vector<char>().swap(slot.sound.pcm);
         slot.sound.stream.reset();
         if (done)
             return;
         std::exception_ptr failure;
         try {
-            decodeSound(paths[index].c_str(), slot.sound, streamAbove);
+            decode(index, slot.sound);
         } catch (...) {
             failure = std::current_exception();
         }
@@ -71,7 +76,7 @@ DecodedSound& DecodeWorkers::next()
         throw std::out_of_range("DecodeWorkers::next: every sound was lent already");
     const std::size_t index = nextToLend++;
     if (workers.empty()) {
-        decodeSound(paths[index].c_str(), ownSound, streamAbove);
+        decode(index, ownSound);
         return ownSound;
     }
 
@@ -95,6 +100,16 @@ DecodedSound& DecodeWorkers::next()
     }
     lent = found;
     return found->sound;
+}
+
+void DecodeWorkers::decode(std::size_t index, DecodedSound& sound) const
+{
+    decodeSound(paths[index].c_str(), sound, streamAbove);
+    if (sound.decoded && index < buffers.size() && buffers[index] != 0) {
+        sound.problem = fillBuffer(buffers[index], sound);
+        sound.inBuffer = true;
+        sound.pcm.clear();  // the capacity stays, for the next sound
+    }
 }
 
 void DecodeWorkers::giveBack()

@@ -3,6 +3,8 @@
 // hands them to the audio library in list order.
 #pragma once
 
+#include <AL/al.h>
+
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -24,11 +26,18 @@ unsigned decodeWorkersForThisMachine();
 // most one decoded sound per worker waits beside what the audio library
 // already holds. With no workers, each sound is decoded by the loading
 // thread itself when it asks for it, into memory reused from one to the next.
+//
+// Given the voices' buffers, the worker that decodes a sound also fills its
+// buffer (`buffers[i]` for file i, where not 0) and lends it `inBuffer`,
+// without PCM: copying into OpenAL, and the fresh pages of OpenAL's copy,
+// then cost the workers' time rather than the loading thread's, and a worker
+// keeps its memory for its next sound instead of mapping new pages for it.
 class DecodeWorkers {
 public:
     // A sound whose PCM would be more than `streamAbove` bytes is left open
-    // to be streamed (see decodeSound).
-    DecodeWorkers(std::vector<std::string> files, unsigned workerCount, std::uint64_t streamAbove = UINT64_MAX);
+    // to be streamed (see decodeSound). The buffers must be held by no source.
+    DecodeWorkers(std::vector<std::string> files, unsigned workerCount, std::uint64_t streamAbove = UINT64_MAX,
+                  std::vector<ALuint> buffers = {});
     // Stops the workers after the sound each is decoding (a load cut short
     // by an exception) and joins them; their memory goes with them.
     ~DecodeWorkers();
@@ -55,9 +64,12 @@ private:
     };
 
     void work(Slot& slot);
+    // Decodes file `index` into `sound`, and fills its buffer if it has one.
+    void decode(std::size_t index, DecodedSound& sound) const;
 
     const std::vector<std::string> paths;
     const std::uint64_t streamAbove;
+    const std::vector<ALuint> buffers;
     std::vector<Slot> slots;  // one per worker; sized before any thread starts
     std::vector<std::thread> workers;
     std::mutex mutex;

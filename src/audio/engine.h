@@ -96,10 +96,10 @@ public:
     // ambience; loadAmbience replaces the voices with them, loads every sound
     // with its starting gain and leaves the engine playing, or stopped when
     // asked (and then says "Stopped" last, before any word of a missing
-    // device). The sounds are
-    // decoded by `decodeWorkers` threads; everything else of the load,
-    // every audio call and report included, happens on the calling thread
-    // in entry order.
+    // device). The sounds are decoded by `decodeWorkers` threads, which
+    // also fill the voices' buffers; everything else of the load, every
+    // other audio call and every report included, happens on the calling
+    // thread in entry order.
     void setAmbience(AmbienceDescription description);
     void loadAmbience(AfterLoad after = AfterLoad::Play);
     void resetGainRamps();
@@ -200,8 +200,9 @@ private:
     void stopVoices();
     void dropVoices();
     void reportProblem(const std::string& path, const SoundProblem& problem);
-    // The first `count` entries' sounds, decoded on the workers; and the
-    // next of them put in its voice, in entry order.
+    // The first `count` entries' sounds, decoded on the workers into the
+    // voices' buffers, which must be made first; and the next of them put in
+    // its voice, in entry order.
     DecodeWorkers decodeEntries(std::size_t count) const;
     void uploadNext(DecodeWorkers& decoded, std::size_t index);
     // The master volume, less what the sleep timer's wind-down has taken.

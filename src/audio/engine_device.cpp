@@ -98,8 +98,8 @@ void Engine::takeAudioDevice(AudioDevice device)
     // are. A sound that plays starts again from its beginning; a one-shot
     // waits for its next turn, as after Play.
     const std::size_t count = std::min(soundEntries.size(), voiceGains.size());
-    DecodeWorkers decoded = decodeEntries(count);
     generateVoices(count, buffers, sources);
+    DecodeWorkers decoded = decodeEntries(count);
     for (std::size_t i = 0; i < count; ++i) {
         uploadNext(decoded, i);
         setVoiceGain(static_cast<int>(i), voiceGains[i]);

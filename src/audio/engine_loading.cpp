@@ -3,6 +3,7 @@
 // gain, and leave the engine playing.
 #include <AL/al.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -29,7 +30,9 @@ DecodeWorkers Engine::decodeEntries(std::size_t count) const
     // Without a device there are no voices to fill: nothing is read.
     for (std::size_t i = 0; i < count; ++i)
         files.push_back(audioDevice.isOpen() ? soundEntries[i].fileName : std::string());
-    return DecodeWorkers(std::move(files), decodeWorkers, streamThresholdBytes);
+    // The workers fill the voices' buffers themselves, made before they start.
+    std::vector<ALuint> toFill(buffers.begin(), buffers.begin() + std::min(count, buffers.size()));
+    return DecodeWorkers(std::move(files), decodeWorkers, streamThresholdBytes, std::move(toFill));
 }
 
 void Engine::uploadNext(DecodeWorkers& decoded, std::size_t index)
@@ -60,11 +63,10 @@ void Engine::loadAmbience(AfterLoad after)
 {
     const bool start = after == AfterLoad::Play;
     const std::size_t count = soundEntries.size();
-    // The workers start on the files at once, while the old voices go.
-    DecodeWorkers decoded = decodeEntries(count);
-
     resetVoices();
     resetGainRamps();
+    // Once the new voices are there, for the workers to fill their buffers.
+    DecodeWorkers decoded = decodeEntries(count);
     if (count > 0 && start)
         audioDevice.resume();  // the voices start as they are loaded
 

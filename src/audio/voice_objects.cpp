@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "audio/voice_objects.h"
 
+#include "audio/openal_errors.h"
 #include "audio/sound_decoder.h"
 
 #include <climits>
+#include <mutex>
 #include <string>
 
 namespace {
@@ -11,6 +13,7 @@ namespace {
 // One buffer name, or 0 when the library cannot give one.
 ALuint newBuffer()
 {
+    const std::lock_guard<std::mutex> errors(openALErrorLock());
     alGetError(); // a stale error must not count against this name
     ALuint name = 0;
     alGenBuffers(1, &name);
@@ -20,6 +23,7 @@ ALuint newBuffer()
 // One source name, or 0 when the device has no source left.
 ALuint newSource()
 {
+    const std::lock_guard<std::mutex> errors(openALErrorLock());
     alGetError();
     ALuint name = 0;
     alGenSources(1, &name);
@@ -76,6 +80,7 @@ void decodeSound(const char* path, DecodedSound& sound, std::uint64_t streamAbov
     sound.format = 0;
     sound.rate = 0;
     sound.decoded = false;
+    sound.inBuffer = false;
     sound.stream.reset();
     sound.problem = {};
     OpenedSound opened = openSound(path ? path : "");
@@ -104,6 +109,22 @@ void decodeSound(const char* path, DecodedSound& sound, std::uint64_t streamAbov
     sound.stream = std::move(opened.reader);
 }
 
+SoundProblem fillBuffer(ALuint buffer, const DecodedSound& sound)
+{
+    SoundProblem problem = sound.problem;
+    if (!sound.decoded || buffer == 0)
+        return problem;
+    if (sound.pcm.size() > INT_MAX)
+        return {soundProblem::refused, "more than one OpenAL buffer holds"};
+    const std::lock_guard<std::mutex> errors(openALErrorLock());
+    alGetError();
+    alBufferData(buffer, sound.format, sound.pcm.empty() ? nullptr : sound.pcm.data(),
+                 static_cast<ALsizei>(sound.pcm.size()), sound.rate);
+    if (alGetError() != AL_NO_ERROR && !problem)
+        problem = {soundProblem::refused, std::to_string(sound.rate) + " Hz"};
+    return problem;
+}
+
 SoundProblem uploadVoice(ALuint buffer, ALuint source, bool loop, const DecodedSound& sound)
 {
     // A buffer attached to a source can be neither refilled nor deleted, so
@@ -111,18 +132,7 @@ SoundProblem uploadVoice(ALuint buffer, ALuint source, bool loop, const DecodedS
     if (source != 0)
         alSourcei(source, AL_BUFFER, 0);
 
-    SoundProblem problem = sound.problem;
-    if (sound.decoded && buffer != 0) {
-        if (sound.pcm.size() > INT_MAX) {
-            problem = {soundProblem::refused, "more than one OpenAL buffer holds"};
-        } else {
-            alGetError();
-            alBufferData(buffer, sound.format, sound.pcm.empty() ? nullptr : sound.pcm.data(),
-                         static_cast<ALsizei>(sound.pcm.size()), sound.rate);
-            if (alGetError() != AL_NO_ERROR && !problem)
-                problem = {soundProblem::refused, std::to_string(sound.rate) + " Hz"};
-        }
-    }
+    const SoundProblem problem = sound.inBuffer ? sound.problem : fillBuffer(buffer, sound);
     if (source != 0) {
         alSourcei(source, AL_BUFFER, static_cast<ALint>(buffer));
         alSourcei(source, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);

@@ -30,6 +30,10 @@ struct DecodedSound {
     int format = 0;
     int rate = 0;
     bool decoded = false;   // the file was read, maybe of no samples
+    // Already in its voice's buffer, put there by the worker that decoded
+    // it (DecodeWorkers); `pcm` is empty then, and `problem` says whether
+    // OpenAL took it.
+    bool inBuffer = false;
     // A sound too long to hold, opened and left at its start, to be read as
     // it plays (VoiceStreams); `pcm` is empty then.
     std::unique_ptr<SoundReader> stream;
@@ -43,9 +47,14 @@ struct DecodedSound {
 // run it, each with a DecodedSound of its own.
 void decodeSound(const char* path, DecodedSound& sound, std::uint64_t streamAbove = UINT64_MAX);
 
+// Fills a buffer that no source holds with what decodeSound made of a file,
+// and says why the voice will be silent if it will be: the sound's own
+// problem, or OpenAL refusing it. Any thread may call it.
+SoundProblem fillBuffer(ALuint buffer, const DecodedSound& sound);
+
 // The upload half, for a decoded sound: fills the voice's own buffer with
-// what decodeSound made of its file and attaches it to its source with the
-// looping flag. A sound that could not be read leaves the buffer empty and
+// what decodeSound made of its file (unless a worker did, `inBuffer`) and
+// attaches it to its source with the looping flag. A sound that could not be read leaves the buffer empty and
 // the voice silent; so does one that OpenAL refuses, and the problem then
 // says so. A streamed sound is not for this half: the voice stays silent.
 SoundProblem uploadVoice(ALuint buffer, ALuint source, bool loop, const DecodedSound& sound);

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "audio/voice_streams.h"
 
+#include "audio/openal_errors.h"
+
 #include <algorithm>
 #include <chrono>
 #include <string>
@@ -155,11 +157,14 @@ SoundProblem VoiceStreams::attach(ALuint source, std::unique_ptr<SoundReader> re
     stream->reader = std::move(reader);
     stream->loop = loop;
     stream->bufferFrames = streamBufferFrames(stream->reader->rate());
-    alGetError();
     stream->buffers.resize(streamBufferCount);
-    alGenBuffers(streamBufferCount, stream->buffers.data());
-    if (alGetError() != AL_NO_ERROR)
-        return {soundProblem::noVoice, "OpenAL has no buffers left"};
+    {
+        const std::lock_guard<std::mutex> errors(openALErrorLock());
+        alGetError();
+        alGenBuffers(streamBufferCount, stream->buffers.data());
+        if (alGetError() != AL_NO_ERROR)
+            return {soundProblem::noVoice, "OpenAL has no buffers left"};
+    }
 
     std::lock_guard<std::mutex> lock(mutex);
     // The buffer's own looping would repeat the queue, not the sound.

@@ -1,15 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The decoding workers of a load: every sound lent in list order, decoded
-// exactly as on the loading thread, and no worker running ahead by more than
-// the one sound it holds.
+// exactly as on the loading thread, or put by the worker into the buffer it
+// was given exactly as the loading thread would put it there, and no worker
+// running ahead by more than the one sound it holds.
 #include "audio/decode_workers.h"
 
 #include "audio/sound_decoder.h"
+#include "audio/voice_objects.h"
 #include "support/ogg_fixture.h"
 #include "support/opened_files.h"
 #include "support/temp_dir.h"
 #include "support/wav_fixture.h"
 
+#include <AL/al.h>
+#include <AL/alc.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -79,6 +83,74 @@ TEST_F(DecodeWorkersTest, LendsEverySoundInListOrderAsDecodedOnOneThread)
                 decoding.giveBack();
             }
             EXPECT_THROW(decoding.next(), std::out_of_range) << "lent past the end of the list";
+        }
+    }
+}
+
+TEST_F(DecodeWorkersTest, WorkersGivenBuffersFillThemAsTheLoadingThreadWould)
+{
+    // The audio tests run on a device of OpenAL Soft's null backend.
+    ASSERT_NE(alcGetCurrentContext(), nullptr);
+    const std::vector<std::string> files = mixedFiles();
+    const auto heldBy = [](ALuint buffer) {
+        std::vector<ALint> held(4);
+        alGetBufferi(buffer, AL_SIZE, &held[0]);
+        alGetBufferi(buffer, AL_FREQUENCY, &held[1]);
+        alGetBufferi(buffer, AL_CHANNELS, &held[2]);
+        alGetBufferi(buffer, AL_BITS, &held[3]);
+        return held;
+    };
+    // Streamed sounds, and a sound whose buffer is 0 (no name left), stay
+    // for the loading thread.
+    for (const std::uint64_t streamAbove : {UINT64_MAX, std::uint64_t{8000}}) {
+        for (const unsigned workers : workerCounts) {
+            SCOPED_TRACE(testing::Message() << workers << " workers, streaming above " << streamAbove);
+            std::vector<ALuint> filled(files.size()), expected(files.size());
+            alGenBuffers(static_cast<ALsizei>(filled.size()), filled.data());
+            alGenBuffers(static_cast<ALsizei>(expected.size()), expected.data());
+            std::vector<ALuint> given = filled;
+            given[1] = 0;
+            ALuint fresh = 0;
+            alGenBuffers(1, &fresh);
+            {
+                DecodeWorkers decoding(files, workers, streamAbove, given);
+                for (std::size_t i = 0; i < files.size(); ++i) {
+                    SCOPED_TRACE(files[i]);
+                    DecodedSound wanted;
+                    decodeSound(files[i].c_str(), wanted, streamAbove);
+                    const SoundProblem wantedProblem = uploadVoice(expected[i], 0, false, wanted);
+
+                    DecodedSound& sound = decoding.next();
+                    const bool byWorker = given[i] != 0 && wanted.decoded;
+                    EXPECT_EQ(sound.inBuffer, byWorker);
+                    EXPECT_EQ(sound.stream != nullptr, wanted.stream != nullptr);
+                    if (byWorker) {
+                        EXPECT_TRUE(sound.pcm.empty()) << "the PCM stays with the worker";
+                        EXPECT_EQ(sound.problem.reason, wantedProblem.reason);
+                        EXPECT_EQ(heldBy(filled[i]), heldBy(expected[i]));
+                    } else {
+                        EXPECT_TRUE(sound.pcm == wanted.pcm);
+                        EXPECT_EQ(heldBy(filled[i]), heldBy(fresh)) << "a buffer the worker did not fill is as new";
+                    }
+                    // What the loading thread does with it gives the voice the same sound.
+                    ALuint source = 0;
+                    alGenSources(1, &source);
+                    const SoundProblem problem = uploadVoice(filled[i], source, true, sound);
+                    if (!sound.stream) {
+                        EXPECT_EQ(problem.reason, wantedProblem.reason);
+                        ALint attached = 0;
+                        alGetSourcei(source, AL_BUFFER, &attached);
+                        EXPECT_EQ(static_cast<ALuint>(attached), filled[i]);
+                        EXPECT_EQ(heldBy(filled[i]), heldBy(expected[i]));
+                    }
+                    alDeleteSources(1, &source);
+                    decoding.giveBack();
+                }
+            }
+            alDeleteBuffers(static_cast<ALsizei>(filled.size()), filled.data());
+            alDeleteBuffers(static_cast<ALsizei>(expected.size()), expected.data());
+            alDeleteBuffers(1, &fresh);
+            EXPECT_EQ(alGetError(), AL_NO_ERROR);
         }
     }
 }
