@@ -21,6 +21,14 @@ while :; do
     if flock -n "$lock"; then
       # The program inherits the open lock, which ends with it.
       export DISPLAY="$display"
+      # The displays of scripts/test are not reset between tests
+      # (-noreset): the pointer goes back to where a fresh server puts it,
+      # the middle of the screen, not where the last test left it (over
+      # where a control now is, it would show the control's tooltip).
+      if [ -n "${QUENVALE_TEST_DISPLAYS:-}" ] && command -v xdotool >/dev/null; then
+        read -r width height < <(xdotool getdisplaygeometry)
+        xdotool mousemove "$((width / 2))" "$((height / 2))"
+      fi
       exec "$@"
     fi
     exec {lock}>&-
