@@ -47,11 +47,8 @@ void DecodeWorkers::work(Slot& slot)
         lock.unlock();
         // The slot is this worker's alone until it is marked ready. The
         // sound given back is in OpenAL now: its memory goes at once, so
-        // that a worker holds no more than the sound it decodes; unless the
-        // worker filled the buffer itself, and holds no sound but only the
-        // memory it decodes into.
-        if (!slot.sound.inBuffer)
-            std::vector<char>().swap(slot.sound.pcm);
+        // that a worker holds no more than the sound it decodes.
+        std::vector<char>().swap(slot.sound.pcm);
         slot.sound.stream.reset();
         if (done)
             return;
@@ -108,7 +105,7 @@ void DecodeWorkers::decode(std::size_t index, DecodedSound& sound) const
     if (sound.decoded && index < buffers.size() && buffers[index] != 0) {
         sound.problem = fillBuffer(buffers[index], sound);
         sound.inBuffer = true;
-        sound.pcm.clear();  // the capacity stays, for the next sound
+        std::vector<char>().swap(sound.pcm);  // OpenAL holds its own copy now
     }
 }
 

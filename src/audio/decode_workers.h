@@ -25,13 +25,14 @@ unsigned decodeWorkersForThisMachine();
 // back the sound it lent, and lets go of that sound's memory first, so at
 // most one decoded sound per worker waits beside what the audio library
 // already holds. With no workers, each sound is decoded by the loading
-// thread itself when it asks for it, into memory reused from one to the next.
+// thread itself when it asks for it, into memory reused from one to the next
+// (unless it goes into a buffer, below).
 //
 // Given the voices' buffers, the worker that decodes a sound also fills its
 // buffer (`buffers[i]` for file i, where not 0) and lends it `inBuffer`,
-// without PCM: copying into OpenAL, and the fresh pages of OpenAL's copy,
-// then cost the workers' time rather than the loading thread's, and a worker
-// keeps its memory for its next sound instead of mapping new pages for it.
+// without PCM, which it lets go of at once: copying into OpenAL, and the
+// fresh pages of OpenAL's copy, then cost the workers' time rather than the
+// loading thread's, and no decoded sound waits for the loading thread.
 class DecodeWorkers {
 public:
     // A sound whose PCM would be more than `streamAbove` bytes is left open

@@ -1,20 +1,22 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The decoding workers' memory, counted by this program's own allocator
 // (every operator new of the process goes through it): what a worker still
-// holds of a sound it has given back, and a sound that runs out of memory
-// while it is decoded (an allocation above a limit fails, as on a machine
+// holds of a sound it has given back or put in its buffer, and a sound that
+// runs out of memory while it is decoded (an allocation above a limit fails, as on a machine
 // whose memory is full).
 #include "audio/decode_workers.h"
 
 #include <gtest/gtest.h>
 
 #include <AL/al.h>
+#include <AL/alc.h>
 
 #include <atomic>
 #include <chrono>
 #include <functional>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <new>
 #include <string>
 #include <thread>
@@ -118,6 +120,36 @@ TEST_F(DecodingMemory, AWorkerLetsGoOfASoundOnceItIsGivenBack)
         EXPECT_TRUE(eventually([&] { return liveBytes < before + bigBytes / 2; }))
             << liveBytes - before << " bytes held after the big sound was given back";
     }
+}
+
+TEST_F(DecodingMemory, AWorkerThatFillsTheBufferLetsGoOfTheSoundBeforeItIsLent)
+{
+    setenv("ALSOFT_DRIVERS", "null", 0);  // ctest sets it; by hand it may be missing
+    const std::unique_ptr<ALCdevice, ALCboolean (*)(ALCdevice*)> device(alcOpenDevice(nullptr), alcCloseDevice);
+    ASSERT_TRUE(device);
+    const std::unique_ptr<ALCcontext, void (*)(ALCcontext*)> context(alcCreateContext(device.get(), nullptr),
+                                                                     alcDestroyContext);
+    ASSERT_TRUE(context && alcMakeContextCurrent(context.get()));
+
+    const std::vector<std::string> files = {big, small(0), small(1), small(2), small(3)};
+    for (const unsigned workers : {1u, 2u, 3u}) {
+        SCOPED_TRACE(testing::Message() << workers << " workers");
+        std::vector<ALuint> buffers(files.size());
+        alGenBuffers(static_cast<ALsizei>(buffers.size()), buffers.data());
+        {
+            const std::size_t before = liveBytes;
+            DecodeWorkers decoding(files, workers, UINT64_MAX, buffers);
+            const DecodedSound& first = decoding.next();  // held, not given back
+            ASSERT_TRUE(first.inBuffer);
+            ALint bigBytes = 0;
+            alGetBufferi(buffers[0], AL_SIZE, &bigBytes);
+            ASSERT_GT(bigBytes, 1'500'000);
+            EXPECT_TRUE(eventually([&] { return liveBytes < before + static_cast<std::size_t>(bigBytes) / 2; }))
+                << liveBytes - before << " bytes held while the big sound, already in its buffer, was lent";
+        }
+        alDeleteBuffers(static_cast<ALsizei>(buffers.size()), buffers.data());
+    }
+    alcMakeContextCurrent(nullptr);
 }
 
 TEST_F(DecodingMemory, ASoundThatRunsOutOfMemoryIsThrownOnTheLoadingThreadInItsTurn)
