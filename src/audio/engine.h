@@ -227,3 +227,19 @@ private:
     std::thread deviceOpening;
     VoiceStreams streams;
 };
+
+// Called for every voice on a tick: inline, with nothing of OpenAL in them.
+inline float Engine::getVoiceGain(int index) const
+{
+    if (index < 0 || static_cast<std::size_t>(index) >= voiceGains.size())
+        return 0.0f;
+    return voiceGains[index];
+}
+
+inline void Engine::startGainRamp(unsigned index, float target, int divisor)
+{
+    if (index >= gainRamps.size())
+        return;
+    gainRamps[index] = GainRamp{true, target, divisor};
+}
+

@@ -80,10 +80,3 @@ std::optional<int> Engine::driftActivity()
     activityDriftInterval = nextDriftWait(random.next());
     return driftPosition(value);
 }
-
-void Engine::startGainRamp(unsigned index, float target, int divisor)
-{
-    if (index >= gainRamps.size())
-        return;
-    gainRamps[index] = GainRamp{true, target, divisor};
-}

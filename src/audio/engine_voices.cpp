@@ -162,13 +162,6 @@ void Engine::setVoiceGain(int index, float gain)
         alSourcef(sources[index], AL_GAIN, gain);
 }
 
-float Engine::getVoiceGain(int index) const
-{
-    if (index < 0 || static_cast<std::size_t>(index) >= voiceGains.size())
-        return 0.0f;
-    return voiceGains[index];
-}
-
 void Engine::loadSound(int index, const char* path, bool loop)
 {
     if (index < 0 || static_cast<std::size_t>(index) >= sources.size())

@@ -47,11 +47,6 @@ std::uint32_t firstOneShotWait(int r) { return 100 + static_cast<std::uint32_t>(
 std::uint32_t nextOneShotWait(int r) { return 100 + static_cast<std::uint32_t>(r % 500); }
 std::uint32_t nextDriftWait(int r) { return 600 + static_cast<std::uint32_t>(r % 1800); }
 
-float rampStep(float gain, float target, int divisor)
-{
-    return gain - (gain - target) / static_cast<float>(divisor);
-}
-
 std::uint32_t windDownLength(std::uint32_t timerTicks)
 {
     return std::min(timerTicks, sleepWindDownTicks);

@@ -31,7 +31,12 @@ std::uint32_t nextDriftWait(int r);      // 600..2399, after a drift
 constexpr std::uint32_t firstDriftWait = 100;  // after an auto box is checked
 
 // One tick of a gain ramp: the gain moves 1/divisor of the way to the target.
-float rampStep(float gain, float target, int divisor);
+// Inline, as the accessors the tick calls for every voice: a call each would
+// cost more than the arithmetic.
+inline float rampStep(float gain, float target, int divisor)
+{
+    return gain - (gain - target) / static_cast<float>(divisor);
+}
 
 // The sleep timer's wind-down: the last minute of a timer, or the whole of a
 // shorter one, over which the listener gain falls in a straight line.
