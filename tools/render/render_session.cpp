@@ -12,6 +12,7 @@
 #include "interruption.h"
 #include "output_file.h"
 #include "progress.h"
+#include "write_behind.h"
 
 namespace {
 
@@ -225,12 +226,13 @@ int renderSession(const RenderOptions& options, const RenderEnvironment& environ
     const int blockFrames = framesPerTick(options.rate);
     const int delay = engine.audioDevice.outputDelayFrames();
     int delayLeft = delay;
-    std::vector<float> block(2 * static_cast<std::size_t>(std::max(blockFrames, delay)));
+    // Each block is written while the next ones are mixed.
+    WriteBehind output(*file, static_cast<std::size_t>(std::max(blockFrames, delay)));
     const auto renderAndWrite = [&](int frames) {
-        engine.render(block.data(), frames);
+        engine.render(output.freeBlock(), frames);
         const int skipped = std::min(delayLeft, frames);
         delayLeft -= skipped;
-        return file->write(block.data() + 2 * static_cast<std::size_t>(skipped), frames - skipped, error);
+        return output.write(static_cast<std::size_t>(skipped), static_cast<std::size_t>(frames - skipped), error);
     };
     progress.start();
     for (std::int64_t done = 0; done < totalFrames;) {
@@ -249,7 +251,7 @@ int renderSession(const RenderOptions& options, const RenderEnvironment& environ
         engine.tick();
         progress.update(done, totalFrames, options.rate);
     }
-    if (!renderAndWrite(delay)) {
+    if (!renderAndWrite(delay) || !output.finish(error)) {
         progress.clear();
         say(out, error);
         return renderFailed;
