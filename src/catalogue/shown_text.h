@@ -30,3 +30,9 @@ std::string terminalText(std::string_view bytes);
 
 // A name in single quotes as a terminal line shows it: shortened, then terminalText.
 std::string quotedForTerminal(std::string_view bytes, std::size_t longest = longestShownName);
+
+// A path as quotedForTerminal shows it, cut short only past longestShownPath.
+inline std::string quotedPathForTerminal(std::string_view path)
+{
+    return quotedForTerminal(path, longestShownPath);
+}

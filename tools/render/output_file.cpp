@@ -45,11 +45,6 @@ std::string systemError(int error) { return std::strerror(error); }
 
 constexpr const char* hiddenPrefix = ".quenvale-render.";
 
-std::string quotedPath(const std::string& path)
-{
-    return quotedForTerminal(path, longestShownPath);
-}
-
 // The permissions a new file gets from this process's umask.
 mode_t newFileMode()
 {
@@ -99,11 +94,11 @@ bool destinationUsable(const std::string& path, bool replace, std::string& error
     if (lstat(path.c_str(), &status) != 0)
         return true;  // nothing there; whether the folder takes a file is seen when it is made
     if (S_ISDIR(status.st_mode)) {
-        error = quotedPath(path) + " is a folder";
+        error = quotedPathForTerminal(path) + " is a folder";
         return false;
     }
     if (!replace) {
-        error = quotedPath(path) + " exists (--force overwrites it)";
+        error = quotedPathForTerminal(path) + " exists (--force overwrites it)";
         return false;
     }
     return true;
@@ -147,7 +142,7 @@ std::optional<OutputFile> OutputFile::create(const std::string& destination, Out
         std::string pattern = folder + "/" + hiddenPrefix + "XXXXXX";
         file.descriptor = mkostemp(pattern.data(), O_CLOEXEC);
         if (file.descriptor < 0) {
-            error = "cannot write in the folder of " + quotedPath(destination) + ": " + systemError(errno);
+            error = "cannot write in the folder of " + quotedPathForTerminal(destination) + ": " + systemError(errno);
             return std::nullopt;
         }
         file.temporary = pattern;
@@ -162,7 +157,7 @@ std::optional<OutputFile> OutputFile::create(const std::string& destination, Out
     // The descriptor stays ours: libsndfile closes it on some failures only.
     file.sound.reset(sf_open_fd(file.descriptor, SFM_WRITE, &info, SF_FALSE));
     if (!file.sound) {
-        error = "cannot start " + quotedPath(destination) + ": " + sf_strerror(nullptr);
+        error = "cannot start " + quotedPathForTerminal(destination) + ": " + sf_strerror(nullptr);
         return std::nullopt;  // `file` removes the temporary file
     }
     // Overs clip rather than wrap round in the 16-bit formats.
@@ -181,7 +176,7 @@ bool OutputFile::write(const float* frames, std::int64_t count, std::string& err
         return false;
     }
     if (sf_writef_float(sound.get(), frames, count) != count) {
-        error = "cannot write " + quotedPath(destination) + ": " + sf_strerror(sound.get());
+        error = "cannot write " + quotedPathForTerminal(destination) + ": " + sf_strerror(sound.get());
         return false;
     }
     framesWritten += count;
@@ -203,7 +198,7 @@ bool OutputFile::readsBackWhole(std::string& error)
     // A second descriptor of the same file, for libsndfile to read and close.
     const int copy = fcntl(descriptor, F_DUPFD_CLOEXEC, 0);
     if (copy < 0 || lseek(copy, 0, SEEK_SET) != 0) {
-        error = "cannot read back " + quotedPath(destination) + ": " + systemError(errno);
+        error = "cannot read back " + quotedPathForTerminal(destination) + ": " + systemError(errno);
         if (copy >= 0)
             ::close(copy);
         return false;
@@ -211,7 +206,7 @@ bool OutputFile::readsBackWhole(std::string& error)
     SF_INFO info{};
     std::unique_ptr<SNDFILE, SoundCloser> back(sf_open_fd(copy, SFM_READ, &info, SF_TRUE));
     if (!back) {
-        error = "cannot finish " + quotedPath(destination) + ": it does not read back as a sound file (" +
+        error = "cannot finish " + quotedPathForTerminal(destination) + ": it does not read back as a sound file (" +
                 sf_strerror(nullptr) + "; the disk may be full)";
         return false;
     }
@@ -227,7 +222,7 @@ bool OutputFile::readsBackWhole(std::string& error)
                                 : info.frames < framesWritten ? "with " + std::to_string(info.frames) + " of its " +
                                                                     std::to_string(framesWritten) + " frames"
                                                               : "with no length it can tell";
-        error = "cannot finish " + quotedPath(destination) + ": it reads back " + how + " (the disk may be full)";
+        error = "cannot finish " + quotedPathForTerminal(destination) + ": it reads back " + how + " (the disk may be full)";
         return false;
     }
     return true;
@@ -242,12 +237,12 @@ bool OutputFile::commit(bool replace, std::string& error)
     // Closing writes the header's sizes and the encoder's last pages.
     const int closeError = sf_close(sound.release());
     if (closeError != 0) {
-        error = "cannot finish " + quotedPath(destination) + ": " + sf_error_number(closeError);
+        error = "cannot finish " + quotedPathForTerminal(destination) + ": " + sf_error_number(closeError);
         discard();
         return false;
     }
     if (fsync(descriptor) != 0) {
-        error = "cannot finish " + quotedPath(destination) + ": " + systemError(errno);
+        error = "cannot finish " + quotedPathForTerminal(destination) + ": " + systemError(errno);
         discard();
         return false;
     }
@@ -273,8 +268,8 @@ bool OutputFile::commit(bool replace, std::string& error)
 bool OutputFile::putInPlace(bool replace, std::string& error)
 {
     auto failed = [&](int code) {
-        error = code == EEXIST ? quotedPath(destination) + " appeared while rendering; kept it, wrote nothing"
-                               : "cannot put the file at " + quotedPath(destination) + ": " + systemError(code);
+        error = code == EEXIST ? quotedPathForTerminal(destination) + " appeared while rendering; kept it, wrote nothing"
+                               : "cannot put the file at " + quotedPathForTerminal(destination) + ": " + systemError(code);
         return false;
     };
     if (temporary.empty()) {

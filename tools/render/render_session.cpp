@@ -25,7 +25,6 @@ void say(std::FILE* out, const std::string& text)
 // A name from the installation or the command line as a message shows it:
 // quoted, cut short when long, its control characters escaped.
 std::string quoted(const std::string& name) { return quotedForTerminal(name); }
-std::string quotedPath(const std::string& path) { return quotedForTerminal(path, longestShownPath); }
 
 // The engine's reports: load progress goes to the progress bar, the sounds
 // that cannot be played are kept for one line each once the load is done;
@@ -119,13 +118,13 @@ int renderSession(const RenderOptions& options, const RenderEnvironment& environ
 
     const std::optional<OutputFormat> format = outputFormatFor(options.output);
     if (!format) {
-        say(out, "cannot tell the format of " + quotedPath(options.output) +
+        say(out, "cannot tell the format of " + quotedPathForTerminal(options.output) +
                      " from its extension (.wav, .flac or .ogg)");
         return renderBadUsage;
     }
     // What a signal that ends the render says, from here on.
     setInterruptedMessage(std::string(environment.showProgress ? "\r\033[K" : "") + "quenvale-render: interrupted; " +
-                          quotedPath(options.output) + " not written");
+                          quotedPathForTerminal(options.output) + " not written");
     std::string error;
     if (!destinationUsable(options.output, options.force, error)) {
         say(out, error);
@@ -135,7 +134,7 @@ int renderSession(const RenderOptions& options, const RenderEnvironment& environ
     const std::string cataloguePath = installationPath(environment.installFolder, catalogueListPath);
     const FileReadResult catalogueBytes = readFileBytes(cataloguePath, textFileLimit);
     if (!catalogueBytes.bytes) {
-        say(out, "no catalogue: cannot read " + quotedPath(cataloguePath) + " (" +
+        say(out, "no catalogue: cannot read " + quotedPathForTerminal(cataloguePath) + " (" +
                      fileErrorText(catalogueBytes.error, textFileLimit) + "); run it in an installation folder");
         return renderBadUsage;
     }
@@ -161,7 +160,7 @@ int renderSession(const RenderOptions& options, const RenderEnvironment& environ
         installationPath(environment.installFolder, std::string(ambienceFolder) + catalogue.files[*chosen]);
     const FileReadResult descriptionBytes = readFileBytes(descriptionPath, textFileLimit);
     if (!descriptionBytes.bytes) {
-        say(out, "cannot read the description of " + quoted(ambienceName) + ", " + quotedPath(descriptionPath) +
+        say(out, "cannot read the description of " + quoted(ambienceName) + ", " + quotedPathForTerminal(descriptionPath) +
                      " (" + fileErrorText(descriptionBytes.error, textFileLimit) + ")");
         return renderFailed;
     }
@@ -238,7 +237,7 @@ int renderSession(const RenderOptions& options, const RenderEnvironment& environ
     for (std::int64_t done = 0; done < totalFrames;) {
         if (const int signal = interrupted()) {
             progress.clear();
-            say(out, "interrupted; " + quotedPath(options.output) + " not written");
+            say(out, "interrupted; " + quotedPathForTerminal(options.output) + " not written");
             return 128 + signal;
         }
         const int frames = static_cast<int>(std::min<std::int64_t>(blockFrames, totalFrames - done));
@@ -260,7 +259,7 @@ int renderSession(const RenderOptions& options, const RenderEnvironment& environ
     const double renderSeconds = progress.elapsedSeconds();
 
     if (const int signal = interrupted()) {
-        say(out, "interrupted; " + quotedPath(options.output) + " not written");
+        say(out, "interrupted; " + quotedPathForTerminal(options.output) + " not written");
         return 128 + signal;
     }
     if (!file->commit(options.force, error)) {
@@ -273,7 +272,7 @@ int renderSession(const RenderOptions& options, const RenderEnvironment& environ
                       renderSeconds > 0.0 ? options.seconds / renderSeconds : 0.0);
         char length[32];
         std::snprintf(length, sizeof length, "%g s", options.seconds);
-        say(out, "wrote " + quotedPath(options.output) + ": " + length + " of " + quoted(ambienceName) + " as " +
+        say(out, "wrote " + quotedPathForTerminal(options.output) + ": " + length + " of " + quoted(ambienceName) + " as " +
                      formatName(*format, totalFrames) + " at " + std::to_string(options.rate) + " Hz, seed " +
                      std::to_string(seed) + ", in " + speed);
     }
