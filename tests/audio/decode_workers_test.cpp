@@ -7,6 +7,7 @@
 
 #include "audio/sound_decoder.h"
 #include "audio/voice_objects.h"
+#include "support/live_audio_objects.h"
 #include "support/ogg_fixture.h"
 #include "support/opened_files.h"
 #include "support/temp_dir.h"
@@ -92,14 +93,6 @@ TEST_F(DecodeWorkersTest, WorkersGivenBuffersFillThemAsTheLoadingThreadWould)
     // The audio tests run on a device of OpenAL Soft's null backend.
     ASSERT_NE(alcGetCurrentContext(), nullptr);
     const std::vector<std::string> files = mixedFiles();
-    const auto heldBy = [](ALuint buffer) {
-        std::vector<ALint> held(4);
-        alGetBufferi(buffer, AL_SIZE, &held[0]);
-        alGetBufferi(buffer, AL_FREQUENCY, &held[1]);
-        alGetBufferi(buffer, AL_CHANNELS, &held[2]);
-        alGetBufferi(buffer, AL_BITS, &held[3]);
-        return held;
-    };
     // Streamed sounds, and a sound whose buffer is 0 (no name left), stay
     // for the loading thread.
     for (const std::uint64_t streamAbove : {UINT64_MAX, std::uint64_t{8000}}) {
@@ -127,10 +120,10 @@ TEST_F(DecodeWorkersTest, WorkersGivenBuffersFillThemAsTheLoadingThreadWould)
                     if (byWorker) {
                         EXPECT_TRUE(sound.pcm.empty()) << "the PCM stays with the worker";
                         EXPECT_EQ(sound.problem.reason, wantedProblem.reason);
-                        EXPECT_EQ(heldBy(filled[i]), heldBy(expected[i]));
+                        EXPECT_EQ(bufferData(filled[i]), bufferData(expected[i]));
                     } else {
                         EXPECT_TRUE(sound.pcm == wanted.pcm);
-                        EXPECT_EQ(heldBy(filled[i]), heldBy(fresh)) << "a buffer the worker did not fill is as new";
+                        EXPECT_EQ(bufferData(filled[i]), bufferData(fresh)) << "a buffer the worker did not fill is as new";
                     }
                     // What the loading thread does with it gives the voice the same sound.
                     ALuint source = 0;
@@ -141,7 +134,7 @@ TEST_F(DecodeWorkersTest, WorkersGivenBuffersFillThemAsTheLoadingThreadWould)
                         ALint attached = 0;
                         alGetSourcei(source, AL_BUFFER, &attached);
                         EXPECT_EQ(static_cast<ALuint>(attached), filled[i]);
-                        EXPECT_EQ(heldBy(filled[i]), heldBy(expected[i]));
+                        EXPECT_EQ(bufferData(filled[i]), bufferData(expected[i]));
                     }
                     alDeleteSources(1, &source);
                     decoding.giveBack();

@@ -52,20 +52,6 @@ private:
 
 [[maybe_unused]] ::testing::Environment* const openAl = ::testing::AddGlobalTestEnvironment(new DeviceEnvironment);
 
-struct BufferData {
-    ALint size, channels, bits, frequency;
-};
-
-BufferData bufferData(ALuint buffer)
-{
-    BufferData d{-1, -1, -1, -1};
-    alGetBufferi(buffer, AL_SIZE, &d.size);
-    alGetBufferi(buffer, AL_CHANNELS, &d.channels);
-    alGetBufferi(buffer, AL_BITS, &d.bits);
-    alGetBufferi(buffer, AL_FREQUENCY, &d.frequency);
-    return d;
-}
-
 ALint sourceInt(ALuint source, ALenum param)
 {
     ALint value = -1;

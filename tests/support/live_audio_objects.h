@@ -7,6 +7,26 @@
 
 #include <utility>
 
+// What OpenAL holds in a buffer, read back from it.
+struct BufferData {
+    ALint size, channels, bits, frequency;
+    bool operator==(const BufferData& other) const
+    {
+        return size == other.size && channels == other.channels && bits == other.bits &&
+               frequency == other.frequency;
+    }
+};
+
+inline BufferData bufferData(ALuint buffer)
+{
+    BufferData d{-1, -1, -1, -1};
+    alGetBufferi(buffer, AL_SIZE, &d.size);
+    alGetBufferi(buffer, AL_CHANNELS, &d.channels);
+    alGetBufferi(buffer, AL_BITS, &d.bits);
+    alGetBufferi(buffer, AL_FREQUENCY, &d.frequency);
+    return d;
+}
+
 // (live sources, live buffers)
 inline std::pair<int, int> liveAudioObjects()
 {
