@@ -29,6 +29,7 @@ wxIMPLEMENT_ABSTRACT_CLASS(SorellanWindow, wxFrame);
 // clang-format off
 wxBEGIN_EVENT_TABLE(SorellanWindow, wxFrame)
     EVT_PAINT(SorellanWindow::onPaint)
+    EVT_SYS_COLOUR_CHANGED(SorellanWindow::onSysColourChanged)
     EVT_LEFT_UP(SorellanWindow::onLeftUp)
     EVT_LEFT_DOWN(SorellanWindow::onLeftDown)
     EVT_LEFT_DCLICK(SorellanWindow::onLeftDown)  // a press soon after another comes as this

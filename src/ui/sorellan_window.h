@@ -70,6 +70,11 @@ public:
     void fitStatusTexts();
 
     void onPaint(wxPaintEvent& event);
+    // The theme's font and colours for this window, asked of GTK once: every
+    // paint of the window (each progress text repaints a part of it) asks
+    // for them several times, at a fraction of a millisecond each.
+    wxVisualAttributes GetDefaultAttributes() const override;
+    void onSysColourChanged(wxSysColourChangedEvent& event);
     void onLeftDown(wxMouseEvent& event);
     void onMotion(wxMouseEvent& event);
     void onLeftUp(wxMouseEvent& event);
@@ -166,6 +171,8 @@ public:
     WindowScale scale;
     // The background, decoded at the first paint and kept ready to draw.
     ScaledPicture backgroundPicture{backgroundPicturePath};
+    // GetDefaultAttributes' answer, until the desktop's theme changes.
+    mutable std::optional<wxVisualAttributes> themeAttributes;
 
     // The device, the voices, the current ambience's entries, ramps and
     // one-shot indices, the tick and scheduler fields and the random source.

@@ -70,6 +70,19 @@ void SorellanWindow::onPaint(wxPaintEvent&)
         drawPlainChrome(dc, GetClientSize(), scale);
 }
 
+wxVisualAttributes SorellanWindow::GetDefaultAttributes() const
+{
+    if (!themeAttributes)
+        themeAttributes = wxFrame::GetDefaultAttributes();
+    return *themeAttributes;
+}
+
+void SorellanWindow::onSysColourChanged(wxSysColourChangedEvent& event)
+{
+    themeAttributes.reset();
+    event.Skip();
+}
+
 void SorellanWindow::onLeftDown(wxMouseEvent& event)
 {
     const wxPoint designed = scale.toDesigned(event.GetPosition());

@@ -395,3 +395,32 @@ TEST_F(WindowLayout, DisabledSliderKeepsAPlainTrackAndKnob)
     }
 }
 }
+
+// The window keeps the theme's font and colours instead of asking GTK at
+// every paint; they are the theme's own, and a new theme brings new ones.
+TEST_F(WindowLayout, ThemeFontAndColoursAreTheDesktopThemesNow)
+{
+    writeStandardPictures();
+    openWindow();
+    const auto expectThemes = [this](const char* theme) {
+        SCOPED_TRACE(theme);
+        wxFrame bare(nullptr, wxID_ANY, "bare");
+        const wxVisualAttributes expected = bare.GetDefaultAttributes();
+        for (int ask = 0; ask < 2; ++ask) {
+            const wxVisualAttributes kept = window->GetDefaultAttributes();
+            EXPECT_EQ(kept.font, expected.font);
+            EXPECT_EQ(kept.colFg, expected.colFg);
+            EXPECT_EQ(kept.colBg, expected.colBg);
+        }
+    };
+    expectThemes("the starting theme");
+    const wxColour before = window->GetDefaultAttributes().colBg;
+
+    g_object_set(gtk_settings_get_default(), "gtk-theme-name", "HighContrastInverse", nullptr);
+    wxYield();
+    expectThemes("HighContrastInverse");
+    EXPECT_NE(window->GetDefaultAttributes().colBg, before) << "the theme did not change";
+    g_object_set(gtk_settings_get_default(), "gtk-theme-name", "Adwaita", nullptr);
+    wxYield();
+    expectThemes("Adwaita");
+}
