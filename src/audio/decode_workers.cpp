@@ -101,12 +101,11 @@ DecodedSound& DecodeWorkers::next()
 
 void DecodeWorkers::decode(std::size_t index, DecodedSound& sound) const
 {
-    decodeSound(paths[index].c_str(), sound, streamAbove);
-    if (sound.decoded && index < buffers.size() && buffers[index] != 0) {
-        sound.problem = fillBuffer(buffers[index], sound);
-        sound.inBuffer = true;
-        std::vector<char>().swap(sound.pcm);  // OpenAL holds its own copy now
-    }
+    const ALuint buffer = index < buffers.size() ? buffers[index] : 0;
+    if (buffer != 0)
+        decodeSoundIntoBuffer(paths[index].c_str(), buffer, sound, streamAbove);
+    else
+        decodeSound(paths[index].c_str(), sound, streamAbove);
 }
 
 void DecodeWorkers::giveBack()

@@ -276,6 +276,10 @@ public:
             outRate = static_cast<int>(info->rate);
             chain = std::make_unique<ChainedPcm>(info->channels, info->rate);
             expected = expectedPcmBytes(vf, outChannels, info->rate);
+            // One link: libvorbisfile gives exactly the frames its last
+            // page's position says.
+            if (expected > 0 && ov_streams(&vf) == 1)
+                exact = static_cast<std::uint64_t>(ov_pcm_total(&vf, -1)) * static_cast<std::uint64_t>(frameBytes());
         }
         chain->restart();
         // In a chained file whose first link is a single audio page, opening

@@ -215,8 +215,10 @@ private:
         inChannels = info.channels;
         outChannels = inChannels == 1 ? 1 : 2;
         outRate = info.samplerate;
-        if (info.frames > 0 && info.frames < SF_COUNT_MAX / 4)
+        if (info.frames > 0 && info.frames < SF_COUNT_MAX / 4) {
             expected = static_cast<std::uint64_t>(info.frames) * static_cast<std::uint64_t>(frameBytes());
+            exact = expected;
+        }
         dither = !atMost16Bits(info.format);
         const int encoding = info.format & SF_FORMAT_SUBMASK;
         if (encoding == SF_FORMAT_PCM_S8 || encoding == SF_FORMAT_PCM_U8 || encoding == SF_FORMAT_DPCM_8)

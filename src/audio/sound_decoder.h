@@ -67,6 +67,9 @@ public:
     // a little above the truth where that cannot be known exactly); 0 when
     // the file does not tell or cannot be believed.
     std::uint64_t expectedBytes() const { return expected; }
+    // Bytes of PCM the whole sound decodes to as the file tells it, where
+    // the file tells it to the frame; 0 otherwise.
+    std::uint64_t exactBytes() const { return exact; }
     // The sample the file's own top value comes out as: 32767, or 32512 for
     // an 8-bit encoding, whose top step is 256 of the 16 bits.
     int topSample() const { return top; }
@@ -84,6 +87,7 @@ protected:
     int outChannels = 2;
     int outRate = 0;
     std::uint64_t expected = 0;
+    std::uint64_t exact = 0;
     int top = 32767;
 };
 

@@ -47,6 +47,14 @@ struct DecodedSound {
 // run it, each with a DecodedSound of its own.
 void decodeSound(const char* path, DecodedSound& sound, std::uint64_t streamAbove = UINT64_MAX);
 
+// decodeSound for a voice whose buffer no source holds: the sound ends in
+// the buffer, written there as it is decoded where OpenAL allows it, else
+// filled as fillBuffer does; `sound.inBuffer` is set, `sound.pcm` released
+// and `sound.problem` says whether OpenAL took it. A sound to be streamed is
+// left in `sound.stream` as decodeSound leaves it. Any thread may call it.
+void decodeSoundIntoBuffer(const char* path, ALuint buffer, DecodedSound& sound,
+                           std::uint64_t streamAbove = UINT64_MAX);
+
 // Fills a buffer that no source holds with what decodeSound made of a file,
 // and says why the voice will be silent if it will be: the sound's own
 // problem, or OpenAL refusing it. Any thread may call it.

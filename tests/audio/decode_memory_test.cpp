@@ -5,6 +5,7 @@
 // runs out of memory while it is decoded (an allocation above a limit fails, as on a machine
 // whose memory is full).
 #include "audio/decode_workers.h"
+#include "audio/voice_objects.h"
 
 #include <gtest/gtest.h>
 
@@ -27,6 +28,7 @@
 
 namespace {
 std::atomic<std::size_t> liveBytes{0};
+std::atomic<std::size_t> peakBytes{0};  // the most liveBytes has been
 std::atomic<std::size_t> largestAllocation{SIZE_MAX};
 
 // Each block carries its size before it, for the count at its release.
@@ -41,7 +43,10 @@ void* operator new(std::size_t size)
     if (!block)
         throw std::bad_alloc();
     *reinterpret_cast<std::size_t*>(block) = size;
-    liveBytes += size;
+    const std::size_t live = liveBytes += size;
+    std::size_t peak = peakBytes;
+    while (live > peak && !peakBytes.compare_exchange_weak(peak, live)) {
+    }
     return block + header;
 }
 
@@ -93,6 +98,32 @@ bool eventually(const std::function<bool()>& condition)
     return true;
 }
 
+// A device and context on OpenAL Soft's null backend, current while it lives.
+class NullDevice {
+public:
+    NullDevice()
+    {
+        setenv("ALSOFT_DRIVERS", "null", 0);  // ctest sets it; by hand it may be missing
+        device.reset(alcOpenDevice(nullptr));
+        if (device)
+            context.reset(alcCreateContext(device.get(), nullptr));
+        current = context && alcMakeContextCurrent(context.get());
+    }
+    ~NullDevice()
+    {
+        if (current)
+            alcMakeContextCurrent(nullptr);
+    }
+    NullDevice(const NullDevice&) = delete;
+    NullDevice& operator=(const NullDevice&) = delete;
+    bool isCurrent() const { return current; }
+
+private:
+    std::unique_ptr<ALCdevice, ALCboolean (*)(ALCdevice*)> device{nullptr, alcCloseDevice};
+    std::unique_ptr<ALCcontext, void (*)(ALCcontext*)> context{nullptr, alcDestroyContext};
+    bool current = false;
+};
+
 class DecodingMemory : public testing::Test {
 protected:
     TempDir dir;
@@ -124,12 +155,8 @@ TEST_F(DecodingMemory, AWorkerLetsGoOfASoundOnceItIsGivenBack)
 
 TEST_F(DecodingMemory, AWorkerThatFillsTheBufferLetsGoOfTheSoundBeforeItIsLent)
 {
-    setenv("ALSOFT_DRIVERS", "null", 0);  // ctest sets it; by hand it may be missing
-    const std::unique_ptr<ALCdevice, ALCboolean (*)(ALCdevice*)> device(alcOpenDevice(nullptr), alcCloseDevice);
-    ASSERT_TRUE(device);
-    const std::unique_ptr<ALCcontext, void (*)(ALCcontext*)> context(alcCreateContext(device.get(), nullptr),
-                                                                     alcDestroyContext);
-    ASSERT_TRUE(context && alcMakeContextCurrent(context.get()));
+    const NullDevice openAl;
+    ASSERT_TRUE(openAl.isCurrent());
 
     const std::vector<std::string> files = {big, small(0), small(1), small(2), small(3)};
     for (const unsigned workers : {1u, 2u, 3u}) {
@@ -149,7 +176,25 @@ TEST_F(DecodingMemory, AWorkerThatFillsTheBufferLetsGoOfTheSoundBeforeItIsLent)
         }
         alDeleteBuffers(static_cast<ALsizei>(buffers.size()), buffers.data());
     }
-    alcMakeContextCurrent(nullptr);
+}
+
+TEST_F(DecodingMemory, ASoundDecodedIntoItsBufferIsNeverHeldBesideIt)
+{
+    const NullDevice openAl;
+    ASSERT_TRUE(openAl.isCurrent());
+    ALuint buffer = 0;
+    alGenBuffers(1, &buffer);
+    DecodedSound sound;
+    const std::size_t before = liveBytes;
+    peakBytes = before;
+    decodeSoundIntoBuffer(big.c_str(), buffer, sound);
+    ASSERT_TRUE(sound.inBuffer);
+    ALint bigBytes = 0;
+    alGetBufferi(buffer, AL_SIZE, &bigBytes);
+    ASSERT_GT(bigBytes, 1'500'000);
+    EXPECT_LT(peakBytes - before, static_cast<std::size_t>(bigBytes) / 8)
+        << "a copy of the sound was held beside its buffer";
+    alDeleteBuffers(1, &buffer);
 }
 
 TEST_F(DecodingMemory, ASoundThatRunsOutOfMemoryIsThrownOnTheLoadingThreadInItsTurn)

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "audio/voice_objects.h"
 
+#include "audio/audio_device.h"
+
 #include "support/live_audio_objects.h"
 #include "support/ogg_fixture.h"
 #include "support/sound_fixture.h"
@@ -475,3 +477,84 @@ TEST_F(Voices, ManyLoadRoundsLeaveNoObjectsBehind)
 }
 
 } // namespace
+
+// A sound written into its buffer as it is decoded sounds exactly as the same
+// file decoded whole and then handed to OpenAL: files exact about their
+// length or not, shorter or longer than they claim, in every format; one
+// that turns out too long for a buffer is streamed and its buffer left empty.
+TEST(SoundsDecodedIntoTheirBuffers, SoundAsThoseFilledOnceDecoded)
+{
+    constexpr int rate = 22050;
+    ALCcontext* const shared = alcGetCurrentContext();
+    AudioDevice loopback;
+    ASSERT_TRUE(loopback.openLoopback(rate));
+    // The buffer alone, from its start to past its end.
+    const auto heard = [&](ALuint buffer) {
+        const BufferData data = bufferData(buffer);
+        const int frames = data.size / (data.channels * data.bits / 8);
+        ALuint source = 0;
+        alGenSources(1, &source);
+        alSourcei(source, AL_BUFFER, static_cast<ALint>(buffer));
+        alSourcePlay(source);
+        std::vector<float> mix(2 * static_cast<std::size_t>(frames + 256));
+        loopback.renderLoopback(mix.data(), frames + 256);
+        alSourceStop(source);
+        alDeleteSources(1, &source);
+        std::vector<float> after(2 * 1024);
+        loopback.renderLoopback(after.data(), 1024);  // nothing of this sound is left for the next
+        return mix;
+    };
+
+    TempDir dir;
+    const std::string tones = fixture::oggVorbisTones(2, rate, 30000, 3);
+    std::vector<std::pair<std::string, std::string>> files = {
+        {"mono.ogg", fixture::oggVorbisTones(1, rate, 20000, 1)},
+        {"stereo at another rate.ogg", fixture::oggVorbisTones(2, 44100, 20000, 2)},
+        {"chained.ogg", fixture::chainedOggVorbis(1, rate, 8000, 2, rate, 9000)},
+        {"cut off.ogg", fixture::cutInHalf(tones)},
+        {"with a hole.ogg", fixture::withDamagedPage(tones, 4)},
+        {"claiming less.ogg", fixture::withLastGranule(tones, 10000)},
+        {"claiming less, no end.ogg", fixture::withoutEndOfStream(fixture::withLastGranule(tones, 10000))},
+        {"claiming more.ogg", fixture::withLastGranule(tones, 50000)},
+        {"ramps.wav", fixture::wavPcm16Ramps(2, rate, 5000)},
+    };
+    for (const fixture::FormatSample& sample : fixture::toneInEveryFormat(440.0, 0.5, 0.5))
+        files.emplace_back(sample.name, sample.bytes);
+    for (const auto& [name, bytes] : files) {
+        SCOPED_TRACE(name);
+        const std::string path = dir.write(name, bytes).string();
+        DecodedSound whole;
+        decodeSound(path.c_str(), whole);
+        ASSERT_TRUE(whole.decoded);
+        ALuint reference = 0, written = 0;
+        alGenBuffers(1, &reference);
+        alGenBuffers(1, &written);
+        const SoundProblem referenceProblem = fillBuffer(reference, whole);
+
+        DecodedSound sound;
+        decodeSoundIntoBuffer(path.c_str(), written, sound);
+        EXPECT_TRUE(sound.decoded);
+        EXPECT_TRUE(sound.inBuffer);
+        EXPECT_EQ(sound.pcm.capacity(), 0u) << "the sound is held beside its buffer";
+        EXPECT_EQ(sound.problem.reason, referenceProblem.reason);
+        EXPECT_EQ(bufferData(written), bufferData(reference));
+        EXPECT_TRUE(heard(written) == heard(reference)) << "it sounds different";
+        alDeleteBuffers(1, &reference);
+        alDeleteBuffers(1, &written);
+    }
+
+    // Claiming 10,000 frames and holding 30,000: more than a buffer may hold.
+    const std::string path = dir.write("long after all.ogg", files[6].second).string();
+    DecodedSound sound;
+    ALuint buffer = 0;
+    alGenBuffers(1, &buffer);
+    decodeSoundIntoBuffer(path.c_str(), buffer, sound, 4 * 20000);
+    EXPECT_NE(sound.stream, nullptr) << "not streamed";
+    EXPECT_FALSE(sound.inBuffer);
+    EXPECT_EQ(bufferData(buffer).size, 0) << "the buffer keeps storage it does not need";
+    alDeleteBuffers(1, &buffer);
+    EXPECT_EQ(alGetError(), AL_NO_ERROR);
+
+    loopback.close();
+    alcMakeContextCurrent(shared);
+}
