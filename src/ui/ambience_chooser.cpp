@@ -13,6 +13,11 @@ AmbienceChooser::AmbienceChooser(wxWindow* parent, wxWindowID id, const wxPoint&
     Create(parent, id, pos, size, choices, style, validator, name);
 }
 
+wxSize AmbienceChooser::DoGetBestSize() const
+{
+    return GetSizeFromTextSize(0);
+}
+
 #ifdef __WXGTK3__
 namespace {
 

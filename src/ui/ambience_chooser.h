@@ -19,6 +19,9 @@ public:
                     const wxString& name);
 
 protected:
+    // The theme's size around a line of text; the width is the window's to
+    // give, so no item is measured.
+    wxSize DoGetBestSize() const override;
 #ifdef __WXGTK3__
     int DoInsertItems(const wxArrayStringsAdapter& items, unsigned int pos, void** clientData,
                       wxClientDataType type) override;
