@@ -45,13 +45,18 @@ BufferMapping bufferMapping()
 
 // Gives the pages of fresh memory at once: one call instead of a fault per
 // page as the sound is written (a fault costs about 15 microseconds a page
-// on a virtual machine).
+// on a virtual machine), in pages of 2 MiB where the system has them for
+// the asking.
 void populateForWriting(char* start, std::size_t bytes)
 {
 #ifdef MADV_POPULATE_WRITE
     const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
     const auto begin = (reinterpret_cast<std::uintptr_t>(start) + page - 1) / page * page;
     const auto end = (reinterpret_cast<std::uintptr_t>(start) + bytes) / page * page;
+    constexpr std::uintptr_t huge = 2 << 20;
+    const auto hugeBegin = (begin + huge - 1) / huge * huge, hugeEnd = end / huge * huge;
+    if (hugeEnd > hugeBegin)
+        madvise(reinterpret_cast<void*>(hugeBegin), hugeEnd - hugeBegin, MADV_HUGEPAGE);
     if (end > begin)
         madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);  // a hint: failing is harmless
 #else
