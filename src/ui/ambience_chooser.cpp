@@ -65,9 +65,33 @@ int AmbienceChooser::DoInsertItems(const wxArrayStringsAdapter& items, unsigned 
     filling = model;
     const int last = wxChoice::DoInsertItems(items, pos, clientData, type);
     filling = nullptr;
+    if (IsShownOnScreen()) {
+        giveTheMenuItsItems();
+    } else if (!menuWaits) {
+        // The box shows its choice from the list itself; the menu, which
+        // opens on a click or a key, is needed only once the window is there.
+        menuWaits = true;
+        CallAfter(&AmbienceChooser::giveTheMenuItsItems);
+    }
+    return last;
+}
+
+void AmbienceChooser::giveTheMenuItsItems()
+{
+    menuWaits = false;
+    GtkComboBox* combo = GTK_COMBO_BOX(m_widget);
+    GtkTreeModel* model = gtk_combo_box_get_model(combo);
+    GObject* menu = itemMenu(combo);
+    if (!model || !menu)
+        return;
+    GtkTreeModel* held = nullptr;
+    g_object_get(menu, "model", &held, nullptr);
+    if (held)
+        g_object_unref(held);
+    if (held == model)
+        return;
     g_object_set(menu, "model", model, nullptr);
     spareTheMenuItsSearch(menu);
-    return last;
 }
 
 void AmbienceChooser::GTKInsertComboBoxTextItem(unsigned int n, const wxString& text)

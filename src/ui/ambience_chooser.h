@@ -11,7 +11,10 @@
 // of 10,000 ambiences took minutes to show. This chooser hands the menu all
 // the items at once, spares it the search, which only keeps each item's
 // sensitivity (that never changes here), and sizes the box by a line of text
-// instead of measuring every item (the window gives it its width).
+// instead of measuring every item (the window gives it its width). The
+// menu makes an item for every ambience when it takes them, which is most of
+// the start with thousands: filled before the window is first shown, the
+// menu takes them once the window is on the screen.
 class AmbienceChooser : public wxChoice {
 public:
     AmbienceChooser(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size,
@@ -28,6 +31,10 @@ protected:
     void GTKInsertComboBoxTextItem(unsigned int n, const wxString& text) override;
 
 private:
+    // Gives the menu the items (again), if it has not got them.
+    void giveTheMenuItsItems();
+
     void* filling = nullptr;  // the GtkListStore being filled, while it is
+    bool menuWaits = false;   // a call to give the menu its items is queued
 #endif
 };

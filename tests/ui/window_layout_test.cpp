@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 #include <wx/bmpbuttn.h>
@@ -258,6 +259,39 @@ TEST_F(WindowLayout, UnicodeAndEightBitNames)
     EXPECT_EQ(chooser()->GetString(0), wxString::FromUTF8("F\xC3\xB6rst"));
     EXPECT_EQ(chooser()->GetString(1), wxString(L"For\u00EAt"));
     EXPECT_EQ(window->ambienceFiles[1], "for\xEAt.txt");
+}
+
+// The chooser's menu, which a click or a key opens, holds an item for every
+// ambience once the window shows, and choosing one there chooses it.
+TEST_F(WindowLayout, TheChoosersMenuHoldsEveryAmbienceOnceTheWindowShows)
+{
+    constexpr int count = 500;
+    std::string catalogue;
+    for (int i = 1; i <= count; ++i)
+        catalogue += "Ambience " + std::to_string(i) + ":quiet.txt\n";
+    install.write("data/descriptor.lst", catalogue);
+    install.write("data/quiet.txt", "");
+    openWindow();
+    GtkWidget* combo = chooser()->GetHandle();
+    const auto menuItems = [combo] {
+        std::vector<GtkWidget*> items;
+        for (GList* menu = gtk_menu_get_for_attach_widget(combo); menu; menu = menu->next) {
+            GList* children = gtk_container_get_children(GTK_CONTAINER(menu->data));
+            for (GList* child = children; child; child = child->next)
+                if (GTK_IS_MENU_ITEM(child->data))
+                    items.push_back(GTK_WIDGET(child->data));
+            g_list_free(children);
+        }
+        return items;
+    };
+    ASSERT_TRUE(waitFor([&] { return menuItems().size() == static_cast<std::size_t>(count); }))
+        << menuItems().size() << " items in the menu";
+    EXPECT_EQ(chooser()->GetSelection(), wxNOT_FOUND);
+
+    gtk_menu_item_activate(GTK_MENU_ITEM(menuItems()[count - 2]));
+    pumpEvents();
+    EXPECT_EQ(chooser()->GetSelection(), count - 2);
+    EXPECT_EQ(chooser()->GetStringSelection(), "Ambience " + std::to_string(count - 1));
 }
 
 TEST_F(WindowLayout, MissingFilesDoNotStopStartUp)
