@@ -62,7 +62,12 @@ public:
         conf = dir.write("alsoft.conf", "[general]\noutput-limiter = false\n");
     }
 
-    Heard render(const fs::path& folder, const std::string& ambience, const std::string& options, int seconds = renderSeconds)
+    // The integrated loudness is measured only when asked for: it costs
+    // about as much as the render.
+    enum class Loudness { Skip, Measure };
+
+    Heard render(const fs::path& folder, const std::string& ambience, const std::string& options,
+                 Loudness loudness = Loudness::Skip, int seconds = renderSeconds)
     {
         const fs::path wav = dir.path() / "render.wav";
         const std::string command = "cd '" + folder.string() + "' && ALSOFT_CONF='" + conf.string() +
@@ -85,13 +90,15 @@ public:
             [](ebur128_state* state) { ebur128_destroy(&state); });
         std::vector<short> block(static_cast<std::size_t>(info.channels) * 44100);
         for (sf_count_t got; (got = sf_readf_short(file, block.data(), 44100)) > 0;) {
-            ebur128_add_frames_short(meter.get(), block.data(), static_cast<std::size_t>(got));
+            if (loudness == Loudness::Measure)
+                ebur128_add_frames_short(meter.get(), block.data(), static_cast<std::size_t>(got));
             for (sf_count_t i = 0; i < got * info.channels; ++i)
                 heard.peak = std::max(heard.peak, std::fabs(static_cast<double>(block[static_cast<std::size_t>(i)])));
             heard.frames += got;
         }
         sf_close(file);
-        ebur128_loudness_global(meter.get(), &heard.lufs);
+        if (loudness == Loudness::Measure)
+            ebur128_loudness_global(meter.get(), &heard.lufs);
         fs::remove(wav);
         heard.read = true;
         return heard;
@@ -123,7 +130,7 @@ TEST(DemoMix, TheConfigurationLetsALoudMixClip)
         lines += "sounds/tone.wav:true:0:false:true\n";
     install.write("data/loud.txt", lines);
     Renders renders;
-    const Heard heard = renders.render(install.path(), "Loud", "--seed 1 --master 100", 10);
+    const Heard heard = renders.render(install.path(), "Loud", "--seed 1 --master 100", Renders::Loudness::Skip, 10);
     ASSERT_TRUE(heard.read);
     EXPECT_GE(heard.peak, 32767.0) << "the limiter kept a mix of four times 0.49 from clipping";
 }
@@ -144,8 +151,7 @@ TEST_P(LoudestSettings, StayBelowMinusOneDbfs)
             ASSERT_TRUE(heard.read);
             EXPECT_EQ(heard.frames, 44100L * renderSeconds);
             EXPECT_LE(heard.peak, ceiling) << options << ": peak " << dbfs(heard.peak) << " dBFS";
-            std::printf("%s, %s: peak %.2f dBFS, %.1f LUFS\n", GetParam().c_str(), options.c_str(), dbfs(heard.peak),
-                        heard.lufs);
+            std::printf("%s, %s: peak %.2f dBFS\n", GetParam().c_str(), options.c_str(), dbfs(heard.peak));
         }
 }
 
@@ -166,7 +172,7 @@ TEST(DemoMix, AmbiencesAreEquallyLoudAtTheStartingPositions)
     Renders renders;
     std::vector<std::pair<std::string, double>> loudness;
     for (const std::string& name : demoAmbienceNames()) {
-        const Heard heard = renders.render(QUENVALE_DEMO_DIR, name, "--seed 1");
+        const Heard heard = renders.render(QUENVALE_DEMO_DIR, name, "--seed 1", Renders::Loudness::Measure);
         ASSERT_TRUE(heard.read) << name;
         loudness.emplace_back(name, heard.lufs);
     }
