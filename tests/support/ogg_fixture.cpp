@@ -11,11 +11,13 @@
 #include <stdexcept>
 
 // libvorbisenc 1.3.7 leaks one block of its setup for more than two channels
-// (vorbis_info_clear does not free it); keep LeakSanitizer from failing the
-// tests on it. Without a sanitizer this is an unused function.
+// (vorbis_info_clear does not free it, in vorbis_encode_setup_init); keep
+// LeakSanitizer from failing the tests on it. By the library's name, which
+// matches without symbolizing (the sanitized tests run without). Without a
+// sanitizer this is an unused function.
 extern "C" const char* __lsan_default_suppressions()
 {
-    return "leak:vorbis_encode_setup_init\n";
+    return "leak:libvorbisenc.so\n";
 }
 
 namespace fixture {
