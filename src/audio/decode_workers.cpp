@@ -101,11 +101,8 @@ DecodedSound& DecodeWorkers::next()
 
 void DecodeWorkers::decode(std::size_t index, DecodedSound& sound) const
 {
-    const ALuint buffer = index < buffers.size() ? buffers[index] : 0;
-    if (buffer != 0)
-        decodeSoundIntoBuffer(paths[index].c_str(), buffer, sound, streamAbove);
-    else
-        decodeSound(paths[index].c_str(), sound, streamAbove);
+    // Without a buffer (0) this is decodeSound.
+    decodeSoundIntoBuffer(paths[index].c_str(), index < buffers.size() ? buffers[index] : 0, sound, streamAbove);
 }
 
 void DecodeWorkers::giveBack()

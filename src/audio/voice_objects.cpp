@@ -115,7 +115,6 @@ InPlace decodeInPlace(SoundReader& reader, ALuint buffer, std::vector<char>& pcm
     return whole ? InPlace::Done : InPlace::Unfinished;
 }
 
-
 // One buffer name, or 0 when the library cannot give one.
 ALuint newBuffer()
 {

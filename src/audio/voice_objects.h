@@ -52,6 +52,7 @@ void decodeSound(const char* path, DecodedSound& sound, std::uint64_t streamAbov
 // filled as fillBuffer does; `sound.inBuffer` is set, `sound.pcm` released
 // and `sound.problem` says whether OpenAL took it. A sound to be streamed is
 // left in `sound.stream` as decodeSound leaves it. Any thread may call it.
+// With buffer 0 it is decodeSound.
 void decodeSoundIntoBuffer(const char* path, ALuint buffer, DecodedSound& sound,
                            std::uint64_t streamAbove = UINT64_MAX);
 

@@ -4,13 +4,13 @@
 // holds of a sound it has given back or put in its buffer, and a sound that
 // runs out of memory while it is decoded (an allocation above a limit fails, as on a machine
 // whose memory is full).
+#include "audio/audio_device.h"
 #include "audio/decode_workers.h"
 #include "audio/voice_objects.h"
 
 #include <gtest/gtest.h>
 
 #include <AL/al.h>
-#include <AL/alc.h>
 
 #include <atomic>
 #include <chrono>
@@ -98,31 +98,14 @@ bool eventually(const std::function<bool()>& condition)
     return true;
 }
 
-// A device and context on OpenAL Soft's null backend, current while it lives.
-class NullDevice {
-public:
-    NullDevice()
-    {
-        setenv("ALSOFT_DRIVERS", "null", 0);  // ctest sets it; by hand it may be missing
-        device.reset(alcOpenDevice(nullptr));
-        if (device)
-            context.reset(alcCreateContext(device.get(), nullptr));
-        current = context && alcMakeContextCurrent(context.get());
-    }
-    ~NullDevice()
-    {
-        if (current)
-            alcMakeContextCurrent(nullptr);
-    }
-    NullDevice(const NullDevice&) = delete;
-    NullDevice& operator=(const NullDevice&) = delete;
-    bool isCurrent() const { return current; }
-
-private:
-    std::unique_ptr<ALCdevice, ALCboolean (*)(ALCdevice*)> device{nullptr, alcCloseDevice};
-    std::unique_ptr<ALCcontext, void (*)(ALCcontext*)> context{nullptr, alcDestroyContext};
-    bool current = false;
-};
+// The default output on OpenAL Soft's null backend, its context current.
+AudioDevice nullDevice()
+{
+    setenv("ALSOFT_DRIVERS", "null", 0);  // ctest sets it; by hand it may be missing
+    AudioDevice device;
+    device.open();
+    return device;
+}
 
 class DecodingMemory : public testing::Test {
 protected:
@@ -155,8 +138,8 @@ TEST_F(DecodingMemory, AWorkerLetsGoOfASoundOnceItIsGivenBack)
 
 TEST_F(DecodingMemory, AWorkerThatFillsTheBufferLetsGoOfTheSoundBeforeItIsLent)
 {
-    const NullDevice openAl;
-    ASSERT_TRUE(openAl.isCurrent());
+    const AudioDevice openAl = nullDevice();
+    ASSERT_TRUE(openAl.isOpen());
 
     const std::vector<std::string> files = {big, small(0), small(1), small(2), small(3)};
     for (const unsigned workers : {1u, 2u, 3u}) {
@@ -180,8 +163,8 @@ TEST_F(DecodingMemory, AWorkerThatFillsTheBufferLetsGoOfTheSoundBeforeItIsLent)
 
 TEST_F(DecodingMemory, ASoundDecodedIntoItsBufferIsNeverHeldBesideIt)
 {
-    const NullDevice openAl;
-    ASSERT_TRUE(openAl.isCurrent());
+    const AudioDevice openAl = nullDevice();
+    ASSERT_TRUE(openAl.isOpen());
     ALuint buffer = 0;
     alGenBuffers(1, &buffer);
     DecodedSound sound;
