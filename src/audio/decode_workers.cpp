@@ -13,13 +13,13 @@ unsigned decodeWorkersForThisMachine()
 
 DecodeWorkers::DecodeWorkers(std::vector<std::string> files, unsigned workerCount, std::uint64_t streamAbove,
                              std::vector<ALuint> buffers)
-    : paths(std::move(files)), streamAbove(streamAbove), buffers(std::move(buffers)),
-      slots(std::min<std::size_t>(workerCount, paths.size()))
+    : paths(std::move(files)), streamAbove(streamAbove), buffers(std::move(buffers)), sounds(paths.size())
 {
-    workers.reserve(slots.size());
-    for (Slot& slot : slots) {
+    const std::size_t count = std::min<std::size_t>(workerCount, paths.size());
+    workers.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
         try {
-            workers.emplace_back(&DecodeWorkers::work, this, std::ref(slot));
+            workers.emplace_back(&DecodeWorkers::work, this);
         } catch (const std::system_error&) {
             break;  // the system starts no more threads: those running do the work
         }
@@ -37,32 +37,32 @@ DecodeWorkers::~DecodeWorkers()
         worker.join();
 }
 
-void DecodeWorkers::work(Slot& slot)
+void DecodeWorkers::work()
 {
     std::unique_lock<std::mutex> lock(mutex);
-    for (;;) {
-        returned.wait(lock, [&] { return stopping || !slot.ready; });
-        const bool done = stopping || nextToDecode >= paths.size();
-        const std::size_t index = done ? 0 : nextToDecode++;
+    while (!stopping && nextToDecode < paths.size()) {
+        const std::size_t index = nextToDecode++;
+        Decoded& slot = sounds[index];
         lock.unlock();
-        // The slot is this worker's alone until it is marked ready. The
-        // sound given back is in OpenAL now: its memory goes at once, so
-        // that a worker holds no more than the sound it decodes.
-        std::vector<char>().swap(slot.sound.pcm);
-        slot.sound.stream.reset();
-        if (done)
-            return;
-        std::exception_ptr failure;
         try {
             decode(index, slot.sound);
         } catch (...) {
-            failure = std::current_exception();
+            slot.failure = std::current_exception();
         }
+        const bool holdsMemory = slot.sound.pcm.capacity() > 0;
         lock.lock();
-        slot.index = index;
-        slot.failure = failure;
         slot.ready = true;
         decoded.notify_all();
+        if (!holdsMemory)
+            continue;
+        returned.wait(lock, [&] { return stopping || !slot.ready; });
+        if (slot.ready)
+            return;  // stopping with the sound still lent: it goes with this object
+        // Given back, so in OpenAL now: its memory goes before the next file.
+        lock.unlock();
+        std::vector<char>().swap(slot.sound.pcm);
+        slot.sound.stream.reset();
+        lock.lock();
     }
 }
 
@@ -78,25 +78,17 @@ DecodedSound& DecodeWorkers::next()
     }
 
     std::unique_lock<std::mutex> lock(mutex);
-    Slot* found = nullptr;
-    decoded.wait(lock, [&] {
-        for (Slot& slot : slots) {
-            if (slot.ready && slot.index == index) {
-                found = &slot;
-                return true;
-            }
-        }
-        return false;
-    });
-    if (found->failure) {
-        const std::exception_ptr failure = std::exchange(found->failure, nullptr);
-        found->ready = false;
+    Decoded& slot = sounds[index];
+    decoded.wait(lock, [&] { return slot.ready; });
+    if (slot.failure) {
+        const std::exception_ptr failure = std::exchange(slot.failure, nullptr);
+        slot.ready = false;
         lock.unlock();
         returned.notify_all();
         std::rethrow_exception(failure);
     }
-    lent = found;
-    return found->sound;
+    lent = &slot;
+    return slot.sound;
 }
 
 void DecodeWorkers::decode(std::size_t index, DecodedSound& sound) const
@@ -107,12 +99,18 @@ void DecodeWorkers::decode(std::size_t index, DecodedSound& sound) const
 
 void DecodeWorkers::giveBack()
 {
+    if (!lent)
+        return;
+    Decoded& slot = *std::exchange(lent, nullptr);
+    // A sound without PCM is the loading thread's to let go of (a stream it
+    // did not take); one with PCM goes back to the worker waiting on it.
+    const bool heldByWorker = slot.sound.pcm.capacity() > 0;
+    if (!heldByWorker)
+        slot.sound.stream.reset();
     {
         std::lock_guard<std::mutex> lock(mutex);
-        if (!lent)
-            return;
-        lent->ready = false;
-        lent = nullptr;
+        slot.ready = false;
     }
-    returned.notify_all();
+    if (heldByWorker)
+        returned.notify_all();
 }

@@ -19,10 +19,10 @@
 // Worker threads for a load on this machine: one per core, at least two.
 unsigned decodeWorkersForThisMachine();
 
-// Decodes a list of sound files with decodeSound, each worker into a
-// DecodedSound of its own, and lends them to the loading thread in list
-// order. A worker takes the next file only once the loading thread has given
-// back the sound it lent, and lets go of that sound's memory first, so at
+// Decodes a list of sound files with decodeSound, each worker into memory of
+// its own, and lends them to the loading thread in list order. A worker that
+// holds a decoded sound's PCM takes the next file only once the loading
+// thread has given that sound back, and lets go of its memory first, so at
 // most one decoded sound per worker waits beside what the audio library
 // already holds. With no workers, each sound is decoded by the loading
 // thread itself when it asks for it, into memory reused from one to the next
@@ -32,7 +32,9 @@ unsigned decodeWorkersForThisMachine();
 // buffer (`buffers[i]` for file i, where not 0) and lends it `inBuffer`,
 // without PCM, which it lets go of at once: copying into OpenAL, and the
 // fresh pages of OpenAL's copy, then cost the workers' time rather than the
-// loading thread's, and no decoded sound waits for the loading thread.
+// loading thread's. Such a sound holds no memory beside the buffer, so its
+// worker goes on to the next file without waiting for the loading thread,
+// which may be busy showing the sounds before it.
 class DecodeWorkers {
 public:
     // A sound whose PCM would be more than `streamAbove` bytes is left open
@@ -57,28 +59,29 @@ public:
     std::size_t workerCount() const { return workers.size(); }
 
 private:
-    struct Slot {
+    struct Decoded {
         DecodedSound sound;
-        std::size_t index = 0;  // of the file in `sound`, while `ready`
-        bool ready = false;     // decoded and not yet given back
         std::exception_ptr failure;
+        bool ready = false;  // decoded and not yet given back
     };
 
-    void work(Slot& slot);
+    void work();
     // Decodes file `index` into `sound`, and fills its buffer if it has one.
     void decode(std::size_t index, DecodedSound& sound) const;
 
     const std::vector<std::string> paths;
     const std::uint64_t streamAbove;
     const std::vector<ALuint> buffers;
-    std::vector<Slot> slots;  // one per worker; sized before any thread starts
+    // One per file, each its worker's alone until marked ready, then the
+    // loading thread's until given back.
+    std::vector<Decoded> sounds;
     std::vector<std::thread> workers;
     std::mutex mutex;
-    std::condition_variable decoded;   // a slot became ready
-    std::condition_variable returned;  // a slot was given back, or the workers should stop
+    std::condition_variable decoded;   // a sound became ready
+    std::condition_variable returned;  // a sound was given back, or the workers should stop
     std::size_t nextToDecode = 0;
     std::size_t nextToLend = 0;
-    Slot* lent = nullptr;
+    Decoded* lent = nullptr;
     bool stopping = false;
     DecodedSound ownSound;  // used when no worker runs
 };

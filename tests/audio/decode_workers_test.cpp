@@ -2,7 +2,7 @@
 // The decoding workers of a load: every sound lent in list order, decoded
 // exactly as on the loading thread, or put by the worker into the buffer it
 // was given exactly as the loading thread would put it there, and no worker
-// running ahead by more than the one sound it holds.
+// running ahead by more than the one decoded sound it holds.
 #include "audio/decode_workers.h"
 
 #include "audio/sound_decoder.h"
@@ -18,9 +18,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -172,6 +174,39 @@ TEST_F(DecodeWorkersTest, NoWorkerRunsAheadOfTheSoundItHolds)
                 EXPECT_FALSE(decoded) << "sound " << i << " was decoded while the first was held";
             }
         }
+    }
+}
+
+TEST_F(DecodeWorkersTest, WorkersFillingBuffersGoOnWhileTheLoadingThreadHoldsASound)
+{
+    // A sound in its buffer holds no memory beside it, so its worker does
+    // not wait for the loading thread, which may be busy showing progress.
+    ASSERT_NE(alcGetCurrentContext(), nullptr);
+    std::vector<std::string> files;
+    for (int i = 0; i < 12; ++i)
+        files.push_back(dir.write("s" + std::to_string(i) + ".ogg", fixture::oggVorbisTones(1, 22050, 2000, i + 1))
+                            .string());
+    for (const unsigned workers : {1u, 2u, 3u}) {
+        SCOPED_TRACE(testing::Message() << workers << " workers");
+        std::vector<ALuint> buffers(files.size());
+        alGenBuffers(static_cast<ALsizei>(buffers.size()), buffers.data());
+        {
+            DecodeWorkers decoding(files, workers, UINT64_MAX, buffers);
+            ASSERT_TRUE(decoding.next().inBuffer);  // held to the end of this scope
+            const auto filled = [&] {
+                return std::all_of(buffers.begin(), buffers.end(), [](ALuint buffer) {
+                    ALint size = 0;
+                    alGetBufferi(buffer, AL_SIZE, &size);
+                    return size > 0;
+                });
+            };
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+            while (!filled() && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            EXPECT_TRUE(filled()) << "the workers waited for the first sound to be given back";
+        }
+        alDeleteBuffers(static_cast<ALsizei>(buffers.size()), buffers.data());
+        EXPECT_EQ(alGetError(), AL_NO_ERROR);
     }
 }
 
