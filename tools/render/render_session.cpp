@@ -224,14 +224,34 @@ int renderSession(const RenderOptions& options, const RenderEnvironment& environ
     // frames first (the limiter filling up), and they are mixed at the end.
     const int blockFrames = framesPerTick(options.rate);
     const int delay = engine.audioDevice.outputDelayFrames();
-    int delayLeft = delay;
-    // Each block is written while the next ones are mixed.
-    WriteBehind output(*file, static_cast<std::size_t>(std::max(blockFrames, delay)));
-    const auto renderAndWrite = [&](int frames) {
-        engine.render(output.freeBlock(), frames);
-        const int skipped = std::min(delayLeft, frames);
+    std::size_t delayLeft = static_cast<std::size_t>(delay);
+    // Each block goes to the writer once several ticks are mixed into it:
+    // handing one over wakes the writer, and a wake-up for every tick cost
+    // the mixing more than converting the block for a WAV file does.
+    constexpr std::size_t ticksPerBlock = 10;
+    const std::size_t blockCapacity =
+        std::max(ticksPerBlock * static_cast<std::size_t>(blockFrames), static_cast<std::size_t>(delay));
+    WriteBehind output(*file, blockCapacity);
+    float* block = nullptr;
+    std::size_t filled = 0;  // frames mixed into `block`
+    const auto handOver = [&] {
+        if (!block)
+            return true;
+        const std::size_t skipped = std::min(delayLeft, filled);
         delayLeft -= skipped;
-        return output.write(static_cast<std::size_t>(skipped), static_cast<std::size_t>(frames - skipped), error);
+        block = nullptr;
+        return output.write(skipped, filled - skipped, error);
+    };
+    const auto renderAndWrite = [&](int frames) {
+        if (block && filled + static_cast<std::size_t>(frames) > blockCapacity && !handOver())
+            return false;
+        if (!block) {
+            block = output.freeBlock();
+            filled = 0;
+        }
+        engine.render(block + 2 * filled, frames);
+        filled += static_cast<std::size_t>(frames);
+        return true;
     };
     progress.start();
     for (std::int64_t done = 0; done < totalFrames;) {
@@ -250,7 +270,7 @@ int renderSession(const RenderOptions& options, const RenderEnvironment& environ
         engine.tick();
         progress.update(done, totalFrames, options.rate);
     }
-    if (!renderAndWrite(delay) || !output.finish(error)) {
+    if (!renderAndWrite(delay) || !handOver() || !output.finish(error)) {
         progress.clear();
         say(out, error);
         return renderFailed;
