@@ -65,20 +65,17 @@ int AmbienceChooser::DoInsertItems(const wxArrayStringsAdapter& items, unsigned 
     filling = model;
     const int last = wxChoice::DoInsertItems(items, pos, clientData, type);
     filling = nullptr;
-    if (IsShownOnScreen()) {
+    // The box shows its choice from the list itself; the menu, which opens
+    // on a click or a key, is needed only once the window is there.
+    if (IsShownOnScreen())
         giveTheMenuItsItems();
-    } else if (!menuWaits) {
-        // The box shows its choice from the list itself; the menu, which
-        // opens on a click or a key, is needed only once the window is there.
-        menuWaits = true;
+    else
         CallAfter(&AmbienceChooser::giveTheMenuItsItems);
-    }
     return last;
 }
 
 void AmbienceChooser::giveTheMenuItsItems()
 {
-    menuWaits = false;
     GtkComboBox* combo = GTK_COMBO_BOX(m_widget);
     GtkTreeModel* model = gtk_combo_box_get_model(combo);
     GObject* menu = itemMenu(combo);
@@ -89,7 +86,7 @@ void AmbienceChooser::giveTheMenuItsItems()
     if (held)
         g_object_unref(held);
     if (held == model)
-        return;
+        return;  // given already (an earlier call, or one queued before the window showed)
     g_object_set(menu, "model", model, nullptr);
     spareTheMenuItsSearch(menu);
 }

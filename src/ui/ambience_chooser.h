@@ -31,10 +31,9 @@ protected:
     void GTKInsertComboBoxTextItem(unsigned int n, const wxString& text) override;
 
 private:
-    // Gives the menu the items (again), if it has not got them.
+    // Gives the menu the items, if it has not got them.
     void giveTheMenuItsItems();
 
     void* filling = nullptr;  // the GtkListStore being filled, while it is
-    bool menuWaits = false;   // a call to give the menu its items is queued
 #endif
 };

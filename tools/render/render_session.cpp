@@ -228,49 +228,38 @@ int renderSession(const RenderOptions& options, const RenderEnvironment& environ
     // Each block goes to the writer once several ticks are mixed into it:
     // handing one over wakes the writer, and a wake-up for every tick cost
     // the mixing more than converting the block for a WAV file does.
-    constexpr std::size_t ticksPerBlock = 10;
-    const std::size_t blockCapacity =
-        std::max(ticksPerBlock * static_cast<std::size_t>(blockFrames), static_cast<std::size_t>(delay));
-    WriteBehind output(*file, blockCapacity);
-    float* block = nullptr;
-    std::size_t filled = 0;  // frames mixed into `block`
-    const auto handOver = [&] {
-        if (!block)
-            return true;
-        const std::size_t skipped = std::min(delayLeft, filled);
+    constexpr int ticksPerBlock = 10;
+    WriteBehind output(*file, static_cast<std::size_t>(std::max(ticksPerBlock * blockFrames, delay)));
+    const auto write = [&](std::size_t frames) {
+        const std::size_t skipped = std::min(delayLeft, frames);
         delayLeft -= skipped;
-        block = nullptr;
-        return output.write(skipped, filled - skipped, error);
-    };
-    const auto renderAndWrite = [&](int frames) {
-        if (block && filled + static_cast<std::size_t>(frames) > blockCapacity && !handOver())
-            return false;
-        if (!block) {
-            block = output.freeBlock();
-            filled = 0;
-        }
-        engine.render(block + 2 * filled, frames);
-        filled += static_cast<std::size_t>(frames);
-        return true;
+        return output.write(skipped, frames - skipped, error);
     };
     progress.start();
     for (std::int64_t done = 0; done < totalFrames;) {
-        if (const int signal = interrupted()) {
-            progress.clear();
-            say(out, "interrupted; " + quotedPathForTerminal(options.output) + " not written");
-            return 128 + signal;
+        float* const block = output.freeBlock();
+        std::size_t filled = 0;
+        for (int tick = 0; tick < ticksPerBlock && done < totalFrames; ++tick) {
+            if (const int signal = interrupted()) {
+                progress.clear();
+                say(out, "interrupted; " + quotedPathForTerminal(options.output) + " not written");
+                return 128 + signal;
+            }
+            const int frames = static_cast<int>(std::min<std::int64_t>(blockFrames, totalFrames - done));
+            engine.render(block + 2 * filled, frames);
+            filled += static_cast<std::size_t>(frames);
+            done += frames;
+            engine.tick();
+            progress.update(done, totalFrames, options.rate);
         }
-        const int frames = static_cast<int>(std::min<std::int64_t>(blockFrames, totalFrames - done));
-        if (!renderAndWrite(frames)) {
+        if (!write(filled)) {
             progress.clear();
             say(out, error);
             return renderFailed;
         }
-        done += frames;
-        engine.tick();
-        progress.update(done, totalFrames, options.rate);
     }
-    if (!renderAndWrite(delay) || !handOver() || !output.finish(error)) {
+    engine.render(output.freeBlock(), delay);
+    if (!write(static_cast<std::size_t>(delay)) || !output.finish(error)) {
         progress.clear();
         say(out, error);
         return renderFailed;
