@@ -82,14 +82,16 @@ wxIconBundle windowIcons()
 SorellanWindow::SorellanWindow(wxWindow* parent, wxWindowID id, const wxString& title,
                                const wxPoint& pos, const wxSize& size, long style)
 {
+    // The device opens on a thread of its own while the window is made and
+    // built, and is open when the construction ends, before any audio call.
+    // It starts first: OpenAL Soft takes some 25 ms to set up its voices.
+    engine.startOpeningAudioDevice();
+
     // The window grows with the desktop's text: the caller gives the designed size.
     scale = WindowScale(desktopTextScaleFactor(size));
     Create(parent, id, title, pos, scale(size), style, "frame");
     dragging = false;  // the engine's flags start cleared
 
-    // The device opens on a thread of its own while the window is built,
-    // and is open when the construction ends, before any audio call.
-    engine.startOpeningAudioDevice();
     loadCatalogue();  // before the layout: the chooser takes its items from it
     buildLayout();
 
