@@ -15,7 +15,7 @@ wxBitmap readJpegBitmap(const std::string& path)
     // byte for byte, then decode from memory.
     const FileReadResult file = readFileBytes(path, pictureFileLimit);
     if (!file.bytes) {
-        wxLogError(_("Failed to load image from file \"%s\": %s."), bytesToText(path),
+        wxLogError(_("Failed to load image from file \"%s\": %s."), pathToText(path),
                    fileReadProblem(file.error, pictureFileLimit));
         return wxBitmap();
     }
@@ -30,7 +30,7 @@ wxBitmap readJpegBitmap(const std::string& path)
         }
     }
     if (!image.IsOk()) {
-        wxLogError(_("Failed to load image from file \"%s\": not a JPEG picture."), bytesToText(path));
+        wxLogError(_("Failed to load image from file \"%s\": not a JPEG picture."), pathToText(path));
         return wxBitmap();
     }
     return wxBitmap(image);

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "catalogue/file_bytes.h"
+#include "catalogue/shown_text.h"
 
 wxString bytesToText(const std::string& bytes)
 {
@@ -13,6 +14,11 @@ wxString bytesToText(const std::string& bytes)
     if (text.empty() && !bytes.empty())
         text = wxString(bytes.data(), wxConvISO8859_1, bytes.size());
     return text;
+}
+
+wxString pathToText(const std::string& path)
+{
+    return bytesToText(shortened(path, longestShownPath));
 }
 
 wxString fileReadProblem(int error, std::size_t limit)

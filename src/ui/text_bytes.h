@@ -10,6 +10,11 @@
 
 wxString bytesToText(const std::string& bytes);
 
+// A path from the installation as a logged line shows it: as bytesToText,
+// cut short past the longest path a line shows. The log cuts its lines there
+// anyway; a name of megabytes would take seconds to format in full first.
+wxString pathToText(const std::string& path);
+
 // Why a file could not be read (an error of readFileBytes), in the
 // window's language.
 wxString fileReadProblem(int error, std::size_t limit);

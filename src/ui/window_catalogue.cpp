@@ -21,10 +21,10 @@ std::optional<std::string> readTextFile(const std::string& path)
     FileReadResult result = readFileBytes(path, textFileLimit);
     if (!result.bytes) {
         if (result.error > 0)
-            wxLogError(_("can't open file '%s' (error %d: %s)"), bytesToText(path), result.error,
+            wxLogError(_("can't open file '%s' (error %d: %s)"), pathToText(path), result.error,
                        fileReadProblem(result.error, textFileLimit));
         else
-            wxLogError(_("can't read file '%s': %s"), bytesToText(path),
+            wxLogError(_("can't read file '%s': %s"), pathToText(path),
                        fileReadProblem(result.error, textFileLimit));
     }
     return std::move(result.bytes);

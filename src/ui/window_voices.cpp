@@ -76,5 +76,5 @@ void SorellanWindow::showSoundProblem(const std::string& path, const char* reaso
     if (!detail.empty())
         why += " (" + bytesToText(detail) + ")";
     // TRANSLATORS: %s is a sound file's name, then why it cannot be played.
-    wxLogError(_("Cannot play sound \"%s\": %s."), bytesToText(path), why);
+    wxLogError(_("Cannot play sound \"%s\": %s."), pathToText(path), why);
 }
