@@ -1,12 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The player's first frame without its sound: a 402 x 302 frame with the
 // player's controls, theme, pictures and painted background, built the way
-// the player builds them, and no engine, no audio device, no catalogue.
+// the player builds them, and no engine and no audio device.
 // Set against the player at start-up, it tells the controls' share of the
 // player's start and memory from the rest.
 //
 //   quenvale_bench_floor_controls    run in an installation; runs until killed
-#include <fstream>
 #include <string>
 
 #include <wx/app.h>
@@ -15,26 +14,28 @@
 #include <wx/choice.h>
 #include <wx/dcclient.h>
 #include <wx/frame.h>
-#include <wx/iconbndl.h>
 #include <wx/image.h>
 #include <wx/slider.h>
 #include <wx/statbmp.h>
 #include <wx/textctrl.h>
 
+#include "catalogue/catalogue.h"
+#include "catalogue/file_bytes.h"
 #include "ui/compact_theme.h"
 #include "ui/pictures.h"
+#include "ui/text_bytes.h"
+#include "ui/window_colours.h"
 #include "ui/window_pictures.h"
 
 namespace {
 
-// The names the chooser shows: each line's text before its first colon.
+// The names the chooser shows, as the player reads them.
 wxArrayString ambienceNames()
 {
     wxArrayString names;
-    std::ifstream list("data/descriptor.lst");
-    for (std::string line; std::getline(list, line);)
-        if (const auto colon = line.find(':'); colon != std::string::npos)
-            names.Add(wxString::FromUTF8(line.substr(0, colon)));
+    if (const FileReadResult list = readFileBytes(catalogueListPath, textFileLimit); list.bytes)
+        for (const std::string& name : parseCatalogue(*list.bytes).names)
+            names.Add(bytesToText(name));
     return names;
 }
 
@@ -44,8 +45,6 @@ public:
         : wxFrame(nullptr, wxID_ANY, "Quenvale", wxDefaultPosition, wxSize(402, 302), 0)
     {
         applyCompactTheme(this);
-        const wxColour chooserColour(163, 206, 209), controlColour(192, 192, 192);
-        const wxColour buttonColour(185, 209, 215);
 
         auto* chooser = new wxChoice(this, wxID_ANY, wxPoint(174, 42), wxSize(150, -1), ambienceNames());
         chooser->SetToolTip("Choose an Ambience to listen to here");
@@ -65,21 +64,15 @@ public:
             auto* button = new wxBitmapButton(this, wxID_ANY, displayableBitmap(readJpegBitmap(b.path)), b.at,
                                               wxDefaultSize, wxBU_AUTODRAW | wxBU_EXACTFIT);
             button->SetToolTip(b.tip);
+            button->SetForegroundColour(buttonColour);
             button->SetBackgroundColour(buttonColour);
         }
         new wxStaticBitmap(this, wxID_STATIC, displayableBitmap(readJpegBitmap(startPicturePath)),
                            wxPoint(99, 143), wxSize(200, 106));
         auto* status = new wxTextCtrl(this, wxID_ANY, "Status...", wxPoint(75, 254), wxSize(250, -1),
                                       wxTE_READONLY);
-        status->SetBackgroundColour(chooserColour);
-        wxIconBundle icons;
-        for (int size : {16, 32, 48, 64, 96}) {
-            wxIcon icon;
-            icon.CopyFromBitmap(readPngBitmapQuietly("images/icon" + std::to_string(size) + ".png"));
-            if (icon.IsOk())
-                icons.AddIcon(icon);
-        }
-        SetIcons(icons);
+        status->SetBackgroundColour(statusColour);
+        SetIcons(windowIcons());
         Bind(wxEVT_PAINT, [this](wxPaintEvent&) {
             wxPaintDC dc(this);
             if (!background.IsOk())

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/pictures.h"
 
+#include <wx/iconbndl.h>
 #include <wx/image.h>
 #include <wx/log.h>
 #include <wx/mstream.h>
@@ -57,4 +58,19 @@ wxBitmap displayableBitmap(const wxBitmap& bitmap)
     blank.InitAlpha();
     blank.SetAlpha(0, 0, 0);
     return wxBitmap(blank);
+}
+
+wxIconBundle windowIcons()
+{
+    wxIconBundle icons;
+    for (int size : {16, 32, 48, 64, 96}) {
+        const wxBitmap picture = readPngBitmapQuietly("images/icon" + std::to_string(size) + ".png");
+        if (!picture.IsOk())
+            continue;
+        wxIcon icon;
+        icon.CopyFromBitmap(picture);
+        if (icon.IsOk())
+            icons.AddIcon(icon);
+    }
+    return icons;
 }

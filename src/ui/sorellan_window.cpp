@@ -23,6 +23,7 @@
 #include "ui/mpris_window.h"
 #include "ui/pictures.h"
 #include "ui/status_texts.h"
+#include "ui/window_colours.h"
 
 wxIMPLEMENT_ABSTRACT_CLASS(SorellanWindow, wxFrame);
 
@@ -54,29 +55,7 @@ wxEND_EVENT_TABLE()
 // clang-format on
 
 namespace {
-const wxColour chooserColour(163, 206, 209);
-const wxColour controlColour(192, 192, 192);
-const wxColour buttonColour(185, 209, 215);
-const wxColour statusColour(163, 206, 209);
-
 constexpr int tickMilliseconds = 100;
-
-// The window icon in every size the installation ships; sizes without a
-// file are left out.
-wxIconBundle windowIcons()
-{
-    wxIconBundle icons;
-    for (int size : {16, 32, 48, 64, 96}) {
-        const wxBitmap picture = readPngBitmapQuietly("images/icon" + std::to_string(size) + ".png");
-        if (!picture.IsOk())
-            continue;
-        wxIcon icon;
-        icon.CopyFromBitmap(picture);
-        if (icon.IsOk())
-            icons.AddIcon(icon);
-    }
-    return icons;
-}
 }
 
 SorellanWindow::SorellanWindow(wxWindow* parent, wxWindowID id, const wxString& title,

@@ -10,6 +10,7 @@
 #include "ui/chrome.h"
 #include "ui/compositor_move.h"
 #include "ui/sorellan_window.h"
+#include "ui/window_colours.h"
 
 namespace {
 // Without a background picture the window still shows its strip and where
@@ -44,7 +45,7 @@ wxBitmap plainButtonFace(bool play, const WindowScale& scale)
     const int side = scale(32);
     wxBitmap face(side, side, 24);
     wxMemoryDC dc(face);
-    dc.SetBackground(wxBrush(wxColour(185, 209, 215)));
+    dc.SetBackground(wxBrush(buttonColour));
     dc.Clear();
     dc.SetPen(*wxTRANSPARENT_PEN);
     dc.SetBrush(wxBrush(wxColour(14, 53, 80)));
