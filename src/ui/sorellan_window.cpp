@@ -69,7 +69,6 @@ SorellanWindow::SorellanWindow(wxWindow* parent, wxWindowID id, const wxString& 
     // The window grows with the desktop's text: the caller gives the designed size.
     scale = WindowScale(desktopTextScaleFactor(size));
     Create(parent, id, title, pos, scale(size), style, "frame");
-    dragging = false;  // the engine's flags start cleared
 
     loadCatalogue();  // before the layout: the chooser takes its items from it
     buildLayout();
