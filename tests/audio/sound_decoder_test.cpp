@@ -18,8 +18,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <future>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -44,8 +42,8 @@ Decoded decode(const std::filesystem::path& file)
 
 std::vector<char> readBytes(const std::filesystem::path& file)
 {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::string bytes = readBack(file);
+    return {bytes.begin(), bytes.end()};
 }
 
 bool startsWith(const std::vector<char>& whole, const std::vector<char>& prefix)

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "support/pulse_server.h"
+#include "support/temp_dir.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -16,7 +17,6 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
-#include <iterator>
 #include <sstream>
 #include <thread>
 #include <vector>
@@ -155,12 +155,6 @@ std::uintmax_t fileSize(const std::filesystem::path& path)
     return error ? 0 : size;
 }
 
-std::string readText(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 } // namespace
 
 std::string PulseServer::missingPrograms()
@@ -284,7 +278,7 @@ double PulseServer::recentLevel(std::chrono::milliseconds span) const
 
 std::string PulseServer::log() const
 {
-    return "daemon:\n" + readText(dir / "daemon.log") + "recorder:\n" + readText(dir / "recorder.log");
+    return "daemon:\n" + readBack(dir / "daemon.log") + "recorder:\n" + readBack(dir / "recorder.log");
 }
 
 bool tickUntil(const std::function<void()>& tick, const std::function<bool()>& condition,

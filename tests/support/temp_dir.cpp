@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 #include <stdexcept>
 
 TempDir::TempDir()
@@ -57,4 +58,12 @@ ScopedHome::~ScopedHome()
         setenv("HOME", previous.c_str(), 1);
     else
         unsetenv("HOME");
+}
+
+std::string readBack(const std::filesystem::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return std::move(bytes).str();
 }

@@ -22,6 +22,12 @@ private:
     std::filesystem::path root;
 };
 
+// The whole of a file, or what could be read of it ("" when it cannot be
+// opened). Read in one go: the test programs' own code is built without much
+// optimisation, where a character-at-a-time copy of a rendered file takes
+// seconds.
+std::string readBack(const std::filesystem::path& file);
+
 // Changes the working directory for the life of the object.
 class ScopedWorkingDir {
 public:

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "support/wave_recording.h"
+#include "support/temp_dir.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 
 std::string configuredWaveFile()
 {
@@ -38,8 +38,7 @@ std::uint32_t le(const std::string& bytes, std::size_t at, int size)
 Recording readRecording(const std::string& path)
 {
     Recording out;
-    std::ifstream in(path, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string bytes = readBack(path);
     if (bytes.size() < 12 || bytes.compare(0, 4, "RIFF") != 0 || bytes.compare(8, 4, "WAVE") != 0)
         return out;
     unsigned tag = 0, bits = 0;

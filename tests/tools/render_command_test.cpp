@@ -101,7 +101,7 @@ TEST_F(RenderCommand, BadInputExitsTwoWithOneLineAndLeavesNothing)
         EXPECT_TRUE(finished.out.empty());
         EXPECT_EQ(folderEntries(install.path()), before) << "a file was left behind";
     }
-    EXPECT_EQ(fileBytes(install.path() / "taken.wav"), "already here");
+    EXPECT_EQ(readBack(install.path() / "taken.wav"), "already here");
 
     // No catalogue: a folder that is not an installation.
     TempDir empty;
@@ -151,7 +151,7 @@ TEST_F(RenderCommand, WritesTheFileAndSaysSoUnlessQuiet)
     const std::string seed = drawn.err.substr(22, drawn.err.size() - 23);
     const Finished again = runRender(install.path(), {"--quiet", "--seconds", "1", "--seed", seed, "Tone", "again.wav"});
     EXPECT_EQ(again.status, renderWritten);
-    EXPECT_TRUE(fileBytes(install.path() / "drawn.wav") == fileBytes(install.path() / "again.wav"));
+    EXPECT_TRUE(readBack(install.path() / "drawn.wav") == readBack(install.path() / "again.wav"));
 }
 
 // Waits until the render has written a megabyte, so that a partial file
@@ -218,7 +218,7 @@ TEST_F(RenderCommand, KilledItLeavesNothingWhereTheFileSystemAllows)
         EXPECT_EQ(finished.status, 128 + SIGKILL);
         EXPECT_EQ(folderEntries(folder.path()), force ? std::vector<std::string>{"long.flac"} : std::vector<std::string>{});
         if (force) {
-            EXPECT_EQ(fileBytes(destination), "the old one");
+            EXPECT_EQ(readBack(destination), "the old one");
         }
         fs::remove(destination);
     }
@@ -276,7 +276,7 @@ TEST_F(RenderCommand, ClosedStandardStreamsKeepMessagesOutOfTheFile)
         const Finished finished = runRender(install.path(),
                                             {"--seconds", "2", "--seed", "1", "Tone", destination.string()}, steps);
         EXPECT_EQ(finished.status, renderWritten) << finished.err;
-        const std::string bytes = fileBytes(destination);
+        const std::string bytes = readBack(destination);
         EXPECT_EQ(bytes.find("quenvale-render"), std::string::npos) << "a message went into the sound file";
         EXPECT_EQ(bytes.size(), 44u + 2u * 2u * 2u * toneRate);
         EXPECT_EQ(readHeard(destination).frames(), 2 * toneRate);
@@ -453,7 +453,7 @@ TEST_F(RenderCommand, ProgressBarOnlyOnATerminal)
     EXPECT_NE(shown.find("\r[##############################] 100%  "), std::string::npos) << shown;
     EXPECT_NE(shown.find("x real time  0:00 left"), std::string::npos) << shown;
     EXPECT_NE(shown.find("quenvale-render: wrote 'shown.wav'"), std::string::npos) << shown;
-    EXPECT_TRUE(fileBytes(install.path() / "piped.wav") == fileBytes(install.path() / "shown.wav"));
+    EXPECT_TRUE(readBack(install.path() / "piped.wav") == readBack(install.path() / "shown.wav"));
 }
 
 } // namespace

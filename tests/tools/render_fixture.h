@@ -11,8 +11,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -94,12 +92,6 @@ inline Heard readHeard(const std::filesystem::path& path)
     heard.samples.resize(static_cast<std::size_t>(read * info.channels));
     sf_close(file);
     return heard;
-}
-
-inline std::string fileBytes(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 // The part of block b (the 100 ms after b ticks) past the gain changes:

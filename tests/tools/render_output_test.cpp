@@ -17,7 +17,6 @@
 
 namespace {
 namespace fs = std::filesystem;
-using render_fixture::fileBytes;
 
 std::vector<std::string> entries(const fs::path& folder)
 {
@@ -74,7 +73,7 @@ TEST(RenderOutputFile, WrittenWithNoNameOrAHiddenOneAndPutInPlaceWhole)
 
     // A plain 44-byte header: RIFF, fmt and data, no chunk with a date or a
     // name that would change from one run to the next.
-    const std::string bytes = fileBytes(destination);
+    const std::string bytes = readBack(destination);
     ASSERT_EQ(bytes.size(), 44u + 4000u);
     EXPECT_EQ(bytes.substr(0, 4), "RIFF");
     EXPECT_EQ(bytes.substr(8, 8), "WAVEfmt ");
@@ -100,7 +99,7 @@ TEST(RenderOutputFile, WavTooLongForRiffIsWrittenAsRf64)
     const std::vector<float> samples = ramp(480);
     ASSERT_TRUE(file->write(samples.data(), 480, error)) << error;
     ASSERT_TRUE(file->commit(false, error)) << error;
-    EXPECT_EQ(fileBytes(destination).substr(0, 4), "RF64");
+    EXPECT_EQ(readBack(destination).substr(0, 4), "RF64");
     const render_fixture::Heard heard = render_fixture::readHeard(destination);
     EXPECT_EQ(heard.format, SF_FORMAT_RF64 | SF_FORMAT_PCM_16);
     EXPECT_EQ(heard.frames(), 480);
@@ -131,7 +130,7 @@ TEST(RenderOutputFile, NothingLeftWhenDiscardedOrFailing)
         std::ofstream(destination) << "someone else's";
         EXPECT_FALSE(file->commit(false, error));
         EXPECT_EQ(error, "'" + destination.string() + "' appeared while rendering; kept it, wrote nothing");
-        EXPECT_EQ(fileBytes(destination), "someone else's");
+        EXPECT_EQ(readBack(destination), "someone else's");
         EXPECT_EQ(entries(folder.path()), std::vector<std::string>{"out.flac"});
 
         // With replace, it is replaced.
@@ -140,7 +139,7 @@ TEST(RenderOutputFile, NothingLeftWhenDiscardedOrFailing)
         const std::vector<float> samples = ramp(100);
         ASSERT_TRUE(file->write(samples.data(), 100, error));
         ASSERT_TRUE(file->commit(true, error)) << error;
-        EXPECT_EQ(fileBytes(destination).substr(0, 4), "fLaC");
+        EXPECT_EQ(readBack(destination).substr(0, 4), "fLaC");
         EXPECT_EQ(render_fixture::readHeard(destination).frames(), 100);
         EXPECT_EQ(entries(folder.path()), std::vector<std::string>{"out.flac"});
     }

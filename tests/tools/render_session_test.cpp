@@ -55,7 +55,7 @@ TEST_F(RenderSession, SeedDecidesTheFileWhereDrawsAreHeard)
             const std::filesystem::path path = output("seed" + std::to_string(n++) + ".wav");
             arguments.push_back(path.string());
             EXPECT_EQ(render(arguments), renderWritten) << messages;
-            return fileBytes(path);
+            return readBack(path);
         };
         const std::string first = renderWithSeed("5");
         const std::string again = renderWithSeed("5");
@@ -108,7 +108,7 @@ TEST_F(RenderSession, EachFormatHoldsTheWholeSession)
         const Heard second = renderHeard(std::string("second") + extension, options);
         EXPECT_TRUE(first.samples == second.samples);
         if (extension == ".flac") {
-            EXPECT_TRUE(fileBytes(output("first.flac")) == fileBytes(output("second.flac")));
+            EXPECT_TRUE(readBack(output("first.flac")) == readBack(output("second.flac")));
         }
     }
 }
@@ -198,7 +198,7 @@ TEST_F(RenderSession, ALongSoundIsStreamedAndTheSameSeedGivesTheSameFile)
     const Heard first = renderHeard("first.wav", options);
     EXPECT_EQ(messages.find("cannot load"), std::string::npos) << messages;
     renderHeard("second.wav", options);
-    EXPECT_TRUE(fileBytes(output("first.wav")) == fileBytes(output("second.wav"))) << "the same seed, other bytes";
+    EXPECT_TRUE(readBack(output("first.wav")) == readBack(output("second.wav"))) << "the same seed, other bytes";
     // Heard all through, across the start over at 190 s.
     for (const long second : {1L, 100L, 189L, 190L, 191L, 199L}) {
         SCOPED_TRACE(second);
