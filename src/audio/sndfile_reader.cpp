@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -121,10 +122,19 @@ public:
             problem = {soundProblem::cannotOpen, fileErrorText(errno)};
             return false;
         }
+        // libsndfile gets a descriptor of its own, which it closes: when it
+        // cannot read a file it closes the descriptor it was given even when
+        // told not to (1.2), and a second close of ours would then close
+        // whatever another thread had opened under that number meanwhile.
+        FileDescriptor given(::fcntl(file.get(), F_DUPFD_CLOEXEC, 0));
+        if (!given) {
+            problem = {soundProblem::cannotOpen, fileErrorText(errno)};
+            return false;
+        }
         SF_INFO info{};
         {
             std::lock_guard<std::mutex> lock(openingMutex);
-            sound.reset(sf_open_fd(file.get(), SFM_READ, &info, SF_FALSE));
+            sound.reset(sf_open_fd(given.release(), SFM_READ, &info, SF_TRUE));
             if (!sound) {
                 problem = problemOf(sf_error(nullptr), sf_strerror(nullptr));
                 return false;
