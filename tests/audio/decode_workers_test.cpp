@@ -165,8 +165,10 @@ TEST_F(DecodeWorkersTest, NoWorkerRunsAheadOfTheSoundItHolds)
                                 .string());
         DecodeWorkers decoding(files, workers);
         ASSERT_TRUE(decoding.next().decoded);
-        for (const std::string& file : files)
-            std::filesystem::remove(file);
+        // The last first: a worker whose file is gone holds nothing and goes
+        // on to the next file, which must be gone already.
+        for (auto file = files.rbegin(); file != files.rend(); ++file)
+            std::filesystem::remove(*file);
         const std::size_t ahead = std::max(1u, workers);  // the sounds taken before the first was given back
         for (std::size_t i = 1; i < files.size(); ++i) {
             const bool decoded = decoding.next().decoded;  // gives back the one before
