@@ -288,7 +288,10 @@ protected:
     std::vector<json> focusEvents() const
     {
         std::vector<json> events;
-        std::istringstream lines(readFile(focusLog));
+        // Up to the last whole line: the reader may be writing the next one.
+        std::string text = readFile(focusLog);
+        text.erase(text.find_last_of('\n') + 1);
+        std::istringstream lines(text);
         for (std::string line; std::getline(lines, line);) {
             if (line.empty() || line.front() != '{')
                 continue;
