@@ -4,7 +4,6 @@
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,14 +16,6 @@
 #include "support/temp_dir.h"
 
 namespace {
-std::string readFile(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 TEST(InstallDir, RecordsTheExecutablesDirectoryWhateverTheWorkingDirectory)
 {
     TempDir home;
@@ -33,7 +24,7 @@ TEST(InstallDir, RecordsTheExecutablesDirectoryWhateverTheWorkingDirectory)
 
     recordInstallDir();
 
-    const std::string config = readFile(home.path() / ".Quenvale");
+    const std::string config = readBack(home.path() / ".Quenvale");
     const wxString expected =
         wxFileName(wxStandardPaths::Get().GetExecutablePath()).GetPath();
     EXPECT_NE(config.find("[General]"), std::string::npos) << config;
@@ -62,13 +53,13 @@ void startPlayerUntilRecorded(const std::filesystem::path& workingDir, const std
     const std::string expected =
         "InstallDir=" + std::filesystem::path(QUENVALE_PLAYER).parent_path().string() + "\n";
     const bool recorded = waitFor(
-        [&] { return readFile(home / ".Quenvale").find(expected) != std::string::npos; },
+        [&] { return readBack(home / ".Quenvale").find(expected) != std::string::npos; },
         std::chrono::seconds(20));
     int status = 0;
     const bool stillRunning = waitpid(child, &status, WNOHANG) == 0;
     kill(child, SIGKILL);
     waitpid(child, &status, 0);
-    EXPECT_TRUE(recorded) << readFile(home / ".Quenvale");
+    EXPECT_TRUE(recorded) << readBack(home / ".Quenvale");
     EXPECT_TRUE(stillRunning) << "the player ended on its own";
 }
 
@@ -80,7 +71,7 @@ TEST(InstallDir, LaterStartFromAnotherDirectoryOverwritesTheEntry)
         stale << "[General]\nInstallDir=/somewhere/else\n";
     }
     startPlayerUntilRecorded(work.path(), home.path(), {});
-    EXPECT_EQ(readFile(home.path() / ".Quenvale").find("/somewhere/else"), std::string::npos);
+    EXPECT_EQ(readBack(home.path() / ".Quenvale").find("/somewhere/else"), std::string::npos);
 }
 
 TEST(CommandLine, ArgumentsOfAnyKindAreIgnored)

@@ -34,6 +34,7 @@
 
 #include "app/sorellan_app.h"
 #include "support/wav_fixture.h"
+#include "support/temp_dir.h"
 #include "support/text_scale.h"
 #include "support/window_fixture.h"
 #include "ui/e2e/x_session.h"
@@ -43,14 +44,6 @@ namespace {
 
 const std::filesystem::path buildDir = std::filesystem::path(QUENVALE_PLAYER).parent_path();
 const std::filesystem::path poDir = QUENVALE_PO_DIR;
-
-std::string readFile(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // The text between the first and the last double quote of a .po line, with
 // its escapes undone.
@@ -103,7 +96,7 @@ std::map<std::string, std::string> readCatalogue(const std::string& language)
 std::vector<std::string> shippedLanguages()
 {
     std::vector<std::string> languages;
-    std::istringstream list(readFile(poDir / "LINGUAS"));
+    std::istringstream list(readBack(poDir / "LINGUAS"));
     for (std::string line; std::getline(list, line);)
         if (!line.empty() && line[0] != '#')
             languages.push_back(line);
@@ -558,11 +551,11 @@ TEST(TranslationPlayer, StartsWithOneWindowWhateverTheLocale)
         e2e::ChildProcess player({QUENVALE_PLAYER}, install.path(), install.path() / "player.log", extra);
 
         const XID window = x.waitForWindow(player.pid(), "Quenvale 1.01");
-        EXPECT_NE(window, 0u) << readFile(install.path() / "player.log");
+        EXPECT_NE(window, 0u) << readBack(install.path() / "player.log");
         EXPECT_EQ(x.viewableWindowsOf(player.pid()).size(), 1u);
         EXPECT_TRUE(player.running());
         player.stop();
-        const std::string log = readFile(install.path() / "player.log");
+        const std::string log = readBack(install.path() / "player.log");
         EXPECT_EQ(log.find("ocale"), std::string::npos) << log;
     }
 }

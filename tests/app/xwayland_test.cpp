@@ -20,7 +20,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -37,14 +36,6 @@ using namespace e2e;
 namespace {
 
 const std::string title = "Quenvale 1.01";
-
-std::string readText(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 std::string commandOutput(const std::string& command)
 {
@@ -125,7 +116,7 @@ public:
         const auto end = text.find_first_of("\r\n", at);
         return text.substr(at + said.size(), end - at - said.size());
     }
-    std::string log() const { return readText(dir.path() / "weston.log"); }
+    std::string log() const { return readBack(dir.path() / "weston.log"); }
     // The window on the outer X display that shows weston's output (x11
     // backend), once weston has said it; 0 before.
     XID outputWindow() const
@@ -204,7 +195,7 @@ protected:
                                                 home.path() / "player.log", environment);
     }
 
-    std::string log() const { return readText(home.path() / "player.log"); }
+    std::string log() const { return readBack(home.path() / "player.log"); }
 
     // The player's X11 window on XWayland, once it is there.
     XID x11Window()

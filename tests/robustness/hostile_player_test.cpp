@@ -15,7 +15,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 
 #include "support/installation_fixture.h"
@@ -101,13 +100,7 @@ protected:
         ASSERT_TRUE(eventually([&] { return bus.nameOwned(); }, within)) << "not on the bus; the player said:\n" << log();
     }
 
-    std::string log() const
-    {
-        std::ifstream in(scratch.path() / "player.log");
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
+    std::string log() const { return readBack(scratch.path() / "player.log"); }
 
     std::string get(const std::string& property)
     {

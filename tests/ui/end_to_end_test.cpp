@@ -11,10 +11,8 @@
 #include <X11/Xlib.h>
 
 #include <chrono>
-#include <fstream>
 #include <functional>
 #include <memory>
-#include <sstream>
 
 #include "support/jpeg_fixture.h"
 #include "support/temp_dir.h"
@@ -100,13 +98,7 @@ protected:
         return false;
     }
 
-    std::string log() const
-    {
-        std::ifstream in(install.path() / "player.log");
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
+    std::string log() const { return readBack(install.path() / "player.log"); }
 
     Point origin() { return x.origin(window); }
     Point onScreen(Point client) { return origin() + client; }

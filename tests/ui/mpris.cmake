@@ -5,7 +5,7 @@
 find_program(DBUS_RUN_SESSION dbus-run-session REQUIRED)
 
 add_library(quenvale_mpris_client STATIC ${CMAKE_CURRENT_LIST_DIR}/mpris_client.cpp)
-target_link_libraries(quenvale_mpris_client PUBLIC quenvale_e2e_support)
+target_link_libraries(quenvale_mpris_client PUBLIC quenvale_e2e_support quenvale_test_support)
 
 # The window inside the test program, its media controls called by gdbus.
 add_executable(mpris_window_test ${CMAKE_CURRENT_LIST_DIR}/mpris_window_test.cpp)

@@ -1,24 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/mpris_client.h"
+#include "support/temp_dir.h"
 
 #include <sys/wait.h>
 
 #include <chrono>
-#include <fstream>
 #include <sstream>
 #include <thread>
 
 namespace mpris {
 
 namespace {
-std::string readFile(const std::filesystem::path& path)
-{
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 // gdbus prints a property as "(<value>,)".
 std::string variantContent(std::string text)
 {
@@ -49,7 +41,7 @@ Reply Client::gdbus(const std::vector<std::string>& arguments)
     const std::optional<int> status = process.waitForExit(std::chrono::milliseconds(0));
     Reply reply;
     reply.ok = status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0;
-    reply.text = readFile(log);
+    reply.text = readBack(log);
     if (!reply.text.empty() && reply.text.back() == '\n')
         reply.text.pop_back();
     return reply;
@@ -124,7 +116,7 @@ std::vector<std::string> Monitor::propertyChanges() const
 
 std::string Monitor::output() const
 {
-    return readFile(log);
+    return readBack(log);
 }
 
 } // namespace mpris

@@ -10,9 +10,7 @@
 
 #include <sys/wait.h>
 
-#include <fstream>
 #include <string>
-#include <sstream>
 
 #include "support/jpeg_fixture.h"
 #include "support/temp_dir.h"
@@ -66,13 +64,7 @@ protected:
         ASSERT_TRUE(eventually([&] { return bus.nameOwned(); })) << "the player said:\n" << log();
     }
 
-    std::string log() const
-    {
-        std::ifstream in(scratch.path() / "player.log");
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
+    std::string log() const { return readBack(scratch.path() / "player.log"); }
 
     std::string get(const std::string& property, const std::string& interface = playerInterface)
     {

@@ -11,8 +11,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -79,13 +77,7 @@ protected:
             server->thaw();
     }
 
-    std::string log() const
-    {
-        std::ifstream in(scratch.path() / "player.log");
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
+    std::string log() const { return readBack(scratch.path() / "player.log"); }
 
     std::chrono::milliseconds timedCall(const std::string& interface, const std::string& method)
     {

@@ -12,13 +12,12 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
-#include <fstream>
 #include <optional>
-#include <sstream>
 
 #include <wx/fileconf.h>
 
 #include "audio/mix.h"
+#include "support/temp_dir.h"
 #include "ui/ambience_fixture.h"
 
 // How a failed comparison shows the settings.
@@ -31,14 +30,6 @@ static void PrintTo(const RememberedSettings& s, std::ostream* out)
 namespace {
 
 using namespace std::chrono_literals;
-
-std::string readFile(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // Counts the times a file is written in place, as the configuration library
 // writes it: a new file renamed over the old one.
@@ -86,7 +77,7 @@ class RememberedSettingsTest : public AmbienceTest {
 protected:
     std::filesystem::path configFile() const { return home.path() / ".Quenvale"; }
     void writeConfig(std::string_view text) const { home.write(".Quenvale", text); }
-    std::string config() const { return readFile(configFile()); }
+    std::string config() const { return readBack(configFile()); }
 
     // The settings the file holds now, read by the configuration library.
     RememberedSettings savedSettings() const { return readRememberedSettings(); }

@@ -13,7 +13,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <optional>
@@ -38,14 +37,6 @@ namespace {
 const std::string title = "Quenvale 1.01";
 const std::string python = "/usr/bin/python3";
 constexpr long normalState = 1, iconicState = 3;
-
-std::string readFile(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 bool hasState(const json& node, const std::string& state)
 {
@@ -234,7 +225,7 @@ protected:
         ASSERT_NE(window, 0u) << "no window titled " << title << "; the player said:\n" << log();
     }
 
-    std::string log() const { return readFile(scratch.path() / "player.log"); }
+    std::string log() const { return readBack(scratch.path() / "player.log"); }
 
     // The player's accessible tree as it is now; null, with a failure, if
     // it cannot be read.
@@ -244,7 +235,7 @@ protected:
         ChildProcess reader({python, ATSPI_READER, "tree", std::to_string(player->pid())}, scratch.path(), output,
                             {accessibilityBus});
         const std::optional<int> status = reader.waitForExit(std::chrono::seconds(60));
-        const std::string text = readFile(output);
+        const std::string text = readBack(output);
         if (!status || !WIFEXITED(*status) || WEXITSTATUS(*status) != 0) {
             ADD_FAILURE() << "the tree could not be read:\n" << text;
             return nullptr;
@@ -289,7 +280,7 @@ protected:
     {
         std::vector<json> events;
         // Up to the last whole line: the reader may be writing the next one.
-        std::string text = readFile(focusLog);
+        std::string text = readBack(focusLog);
         text.erase(text.find_last_of('\n') + 1);
         std::istringstream lines(text);
         for (std::string line; std::getline(lines, line);) {
@@ -311,9 +302,9 @@ protected:
         focusReader = std::make_unique<ChildProcess>(
             std::vector<std::string>{python, ATSPI_READER, "focus", std::to_string(player->pid())}, scratch.path(),
             focusLog, std::vector<std::string>{accessibilityBus});
-        ASSERT_TRUE(eventually([&] { return readFile(focusLog).find("ready") != std::string::npos; },
+        ASSERT_TRUE(eventually([&] { return readBack(focusLog).find("ready") != std::string::npos; },
                                std::chrono::seconds(30)))
-            << readFile(focusLog);
+            << readBack(focusLog);
         ASSERT_TRUE(xdotool("windowfocus --sync " + std::to_string(window)));
         bool moved = false;
         for (int attempt = 0; attempt < 60 && !moved; ++attempt) {
@@ -443,7 +434,7 @@ TEST_F(AccessiblePlayer, TabReachesEveryControlByItsName)
         const json focused = focusEvents().back();
         reached.push_back({focused.at("role"), focused.at("name")});
     }
-    EXPECT_EQ(reached, order) << readFile(focusLog);
+    EXPECT_EQ(reached, order) << readBack(focusLog);
 }
 
 // The chooser's value is the ambience chosen; the picture is named after the
@@ -723,7 +714,7 @@ TEST_F(AccessiblePlayer, SettingsSetFromTheKeyboardAreThereAtTheNextStart)
     ASSERT_TRUE(press("ctrl+q"));
     expectExitedCleanly();
 
-    const std::string saved = readFile(configFile());
+    const std::string saved = readBack(configFile());
     EXPECT_NE(saved.find("InstallDir=" + std::filesystem::path(QUENVALE_PLAYER).parent_path().string() + "\n"),
               std::string::npos)
         << saved;
